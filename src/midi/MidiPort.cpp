@@ -1,0 +1,45 @@
+#include "midi/MidiPort.h"
+
+namespace zelk {
+
+void MidiPort::report(int code) {
+    std::string text = service_.errorText(code);
+    if (text.size() > 255) text.resize(255);
+    if (onError) onError(text);
+}
+
+void MidiPort::OpenMidiOut(std::int16_t deviceId) {
+    if (OpenOutDev != kNoDevice) {
+        // Reset before close: the device may still hold notes that a panel sent.
+        service_.reset(hMidiOut);
+        const int rc = service_.close(hMidiOut);
+        OpenOutDev = kNoDevice;
+        if (rc != 0) report(rc);
+    }
+    MidiService::Handle h = 0;
+    const int rc = service_.open(h, static_cast<int>(deviceId));
+    if (rc == 0) {
+        hMidiOut = h;
+        OpenOutDev = deviceId;
+    } else {
+        OpenOutDev = kNoDevice;
+        report(rc);
+    }
+}
+
+void MidiPort::CloseMidiOut() {
+    if (OpenOutDev == kNoDevice) return;
+    service_.reset(hMidiOut);
+    const int rc = service_.close(hMidiOut);
+    OpenOutDev = kNoDevice;
+    if (rc != 0) report(rc);
+}
+
+void MidiPort::SendShortMsg(int status, int data1, int data2) {
+    if (OpenOutDev == kNoDevice) return;
+    // Never put an invalid byte on the wire (a controller number above 127 is dropped).
+    if (!isValidShortMsg(status, data1, data2)) return;
+    service_.shortMsg(hMidiOut, packShortMsg(status, data1, data2));
+}
+
+}  // namespace zelk

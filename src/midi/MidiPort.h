@@ -1,0 +1,57 @@
+#pragma once
+// The program's one MIDI output port. Every message any panel produces leaves through
+// SendShortMsg. Errors of open and close are reported through `onError` (the shell shows
+// them in a message box); failed sends are ignored.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "midi/MidiService.h"
+
+namespace zelk {
+
+inline constexpr std::int16_t kNoDevice = -99;
+
+// Status bytes and controller numbers used across the panels.
+inline constexpr int kNoteOff = 0x80;
+inline constexpr int kNoteOn = 0x90;
+inline constexpr int kPolyAftertouch = 0xA0;
+inline constexpr int kControlChange = 0xB0;
+inline constexpr int kProgramChange = 0xC0;
+inline constexpr int kChannelPressure = 0xD0;
+inline constexpr int kPitchBend = 0xE0;
+inline constexpr int kSustainPedal = 64;
+inline constexpr int kAllNotesOff = 123;
+
+// status in bits 0..7, data1 in bits 8..15, data2 in bits 16..23.
+constexpr std::uint32_t packShortMsg(int status, int data1, int data2) {
+    return static_cast<std::uint32_t>(status) + 256u * static_cast<std::uint32_t>(data1) +
+           65536u * static_cast<std::uint32_t>(data2);
+}
+// A message that may go on the wire: status 128..255, both data bytes 0..127.
+constexpr bool isValidShortMsg(int status, int data1, int data2) {
+    return status >= 128 && status <= 255 && data1 >= 0 && data1 <= 127 && data2 >= 0 && data2 <= 127;
+}
+
+class MidiPort {
+public:
+    explicit MidiPort(MidiService& service) : service_(service) {}
+
+    void OpenMidiOut(std::int16_t deviceId);
+    void CloseMidiOut();
+    void SendShortMsg(int status, int data1, int data2);
+
+    std::int16_t OpenOutDev = kNoDevice;
+    MidiService::Handle hMidiOut = 0;
+
+    // Shows the service's text for a failed open or close; the operation waits for it.
+    std::function<void(const std::string&)> onError;
+
+    MidiService& service() { return service_; }
+
+private:
+    void report(int code);
+    MidiService& service_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,70 @@
+#pragma once
+// A MIDI service for tests and soaks: fake device lists, every call and message recorded
+// in order, opens and closes that fail with a chosen code on request.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi/MidiService.h"
+
+namespace zelk {
+
+class RecordingMidiService : public MidiService {
+public:
+    struct Call {
+        enum Kind { Open, ShortMsg, Reset, Close } kind;
+        int arg = 0;             // device id for Open, handle otherwise
+        std::uint32_t msg = 0;   // packed message for ShortMsg
+    };
+
+    std::vector<std::string> outs{"Fake Out A", "Fake Out B"};
+    std::vector<std::string> ins{"Fake In A"};
+    int failOpen = 0;   // non-zero: the next opens return this code
+    int failClose = 0;  // non-zero: the next closes return this code
+
+    std::vector<Call> calls;
+
+    int outCount() override { return static_cast<int>(outs.size()); }
+    std::string outName(int id) override { return at(outs, id); }
+    int inCount() override { return static_cast<int>(ins.size()); }
+    std::string inName(int id) override { return at(ins, id); }
+
+    int open(Handle& handle, int id) override {
+        calls.push_back({Call::Open, id, 0});
+        if (failOpen) return failOpen;
+        handle = ++lastHandle_;
+        return 0;
+    }
+    int shortMsg(Handle handle, std::uint32_t msg) override {
+        calls.push_back({Call::ShortMsg, static_cast<int>(handle), msg});
+        return 0;
+    }
+    int reset(Handle handle) override {
+        calls.push_back({Call::Reset, static_cast<int>(handle), 0});
+        return 0;
+    }
+    int close(Handle handle) override {
+        calls.push_back({Call::Close, static_cast<int>(handle), 0});
+        return failClose;
+    }
+    std::string errorText(int code) override { return "Fake MIDI error " + std::to_string(code); }
+
+    // The messages sent so far, each as its three bytes.
+    std::vector<std::array<int, 3>> messages() const {
+        std::vector<std::array<int, 3>> out;
+        for (const Call& c : calls)
+            if (c.kind == Call::ShortMsg)
+                out.push_back({int(c.msg & 0xFF), int((c.msg >> 8) & 0xFF), int((c.msg >> 16) & 0xFF)});
+        return out;
+    }
+    void clear() { calls.clear(); }
+
+private:
+    static std::string at(const std::vector<std::string>& v, int id) {
+        return id >= 0 && id < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(id)] : std::string();
+    }
+    Handle lastHandle_ = 0;
+};
+
+}  // namespace zelk

@@ -1,0 +1,50 @@
+#pragma once
+// What a panel window is handed when it is made: the program-wide state, the MIDI port,
+// the main window's options (read at the moment of each event), the Copy Board and the
+// keyboard's PC-key handling. Nothing reaches for a global from inside a widget.
+#include <string>
+
+class QKeyEvent;
+
+namespace zelk {
+
+struct AppState;
+class MidiPort;
+
+// The main window's options, read live from its controls.
+class MainOptions {
+public:
+    virtual ~MainOptions() = default;
+    virtual bool updateOption() const = 0;  // "Update option" checked
+    virtual bool updateAlways() const = 0;  // "Always" chosen (the menu mark)
+    virtual bool showToolbars() const = 0;  // "Show toolbars" checked
+    virtual bool autoNote() const = 0;      // "Auto Note on/off" checked
+};
+
+// The Copy Board: panels append their export blocks; the board shows the whole text.
+class CopyBoardSink {
+public:
+    virtual ~CopyBoardSink() = default;
+    // Appends to BoardText, shows the board with the whole text, caret at the end.
+    virtual void appendText(const std::string& text) = 0;
+};
+
+// The keyboard panel's PC-key handling, which the other panels pass their keys to.
+class PcKeySink {
+public:
+    virtual ~PcKeySink() = default;
+    // Windows virtual-key code and modifier state (bit 0 Shift, bit 1 Ctrl, bit 2 Alt).
+    virtual void Form_KeyDown(int keyCode, int shift) = 0;
+    virtual void Form_KeyUp(int keyCode, int shift) = 0;
+};
+
+struct PanelEnv {
+    AppState& state;
+    MidiPort& port;
+    const MainOptions& options;
+    CopyBoardSink& board;
+    // Set once the keyboard panel exists; may be null before that.
+    PcKeySink* keys = nullptr;
+};
+
+}  // namespace zelk

@@ -1,0 +1,13 @@
+#include "shell/PanelFactory.h"
+
+#include "shell/PlaceholderPanel.h"
+
+namespace zelk {
+
+std::unique_ptr<PanelWindow> makePanel(int ndx, PanelEnv& env) {
+    // Panel kinds that have not landed yet get an empty tool window of the right size.
+    (void)env;
+    return std::make_unique<PlaceholderPanel>(ndx);
+}
+
+}  // namespace zelk

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "midi/MidiPort.h"
+#include "midi/RecordingMidiService.h"
+
+using namespace zelk;
+
+TEST(ShortMsgPacking, WorkedValues) {
+    EXPECT_EQ(packShortMsg(144, 60, 100), 0x643C90u);
+    EXPECT_EQ(packShortMsg(176, 64, 127), 0x7F40B0u);
+    EXPECT_EQ(packShortMsg(255, 127, 127), 0x7F7FFFu);
+}
+
+TEST(MidiPort, SendsNothingWhileClosedAndDropsInvalidBytes) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    port.SendShortMsg(0xB0, 1, 2);
+    EXPECT_TRUE(svc.calls.empty());
+    port.OpenMidiOut(1);
+    port.SendShortMsg(0xB0, 128, 2);  // controller number above 127
+    port.SendShortMsg(0x70, 1, 2);    // not a status byte
+    port.SendShortMsg(0xB2, 5, 127);
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_EQ(svc.messages()[0], (std::array<int, 3>{0xB2, 5, 127}));
+}
+
+TEST(MidiPort, ReopenResetsClosesThenOpensEvenOnTheSameDevice) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    port.OpenMidiOut(1);
+    port.OpenMidiOut(1);
+    ASSERT_EQ(svc.calls.size(), 4u);
+    EXPECT_EQ(svc.calls[1].kind, RecordingMidiService::Call::Reset);
+    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Close);
+    EXPECT_EQ(svc.calls[3].kind, RecordingMidiService::Call::Open);
+    EXPECT_EQ(port.OpenOutDev, 1);
+}
+
+TEST(MidiPort, FailingCloseStillOpensFailingOpenLeavesNothingOpen) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    std::vector<std::string> shown;
+    port.onError = [&](const std::string& t) { shown.push_back(t); };
+    port.OpenMidiOut(0);
+    svc.failClose = 7;
+    port.OpenMidiOut(1);
+    EXPECT_EQ(port.OpenOutDev, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Fake MIDI error 7");
+    svc.failClose = 0;
+    svc.failOpen = 4;
+    port.OpenMidiOut(0);
+    EXPECT_EQ(port.OpenOutDev, kNoDevice);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Fake MIDI error 4");
+    svc.clear();
+    port.SendShortMsg(0x90, 60, 100);
+    EXPECT_TRUE(svc.calls.empty());
+}
