@@ -1,0 +1,138 @@
+#include "panels/keyboard/KeyboardDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using namespace zelk;
+
+namespace {
+
+SetupRec defaults() {
+    SetupRec s;
+    s.KeyMap.fill(7);  // anything InitKeyboardDefaults must overwrite
+    s.KbdEvents.fill(KbdEvent{1, 2, 3, 4});
+    InitKeyboardDefaults(s);
+    return s;
+}
+
+// The whole default map, written out independently of the source's table, row by row.
+std::map<int, int> expectedMap() {
+    std::map<int, int> m;
+    const int rows[][14] = {
+        {226, 90, 88, 67, 86, 66, 78, 77, 188, 190, 191, -1},
+        {65, 83, 68, 70, 71, 72, 74, 75, 76, 186, 222, 220, 13, -1},
+        {81, 87, 69, 82, 84, 89, 85, 73, 79, 80, 219, 221, -1},
+        {192, 49, 50, 51, 52, 53, 54, 55, 56, 57, 48, 189, 187, 8},
+    };
+    int slot = 0;
+    for (const auto& row : rows)
+        for (int code : row) {
+            if (code < 0) break;
+            m[code] = slot++;
+        }
+    for (int code : {27, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121}) m[code] = slot++;
+    for (int code : {37, 40, 39, 38, 46, 35, 34, 45, 36, 33}) m[code] = slot++;
+    m[96] = slot++;
+    m[110] = slot++;
+    ++slot;  // 73 has no key
+    for (int code = 97; code <= 105; ++code) m[code] = slot++;
+    return m;
+}
+
+TEST(KeyboardDefaults, KeyMapBindsExactlyTheTableKeys) {
+    const SetupRec s = defaults();
+    const auto want = expectedMap();
+    ASSERT_EQ(want.size(), 82u);
+    for (int code = 0; code < kKeyMapSize; ++code) {
+        const auto it = want.find(code);
+        const int expected = it == want.end() ? kNoKey : it->second;
+        EXPECT_EQ(s.KeyMap[code], expected) << "key code " << code;
+    }
+}
+
+TEST(KeyboardDefaults, EverySlotBelow83ExceptSlot73HasExactlyOneKey) {
+    const SetupRec s = defaults();
+    std::map<int, int> keysPerSlot;
+    for (int code = 0; code < kKeyMapSize; ++code)
+        if (s.KeyMap[code] != kNoKey) ++keysPerSlot[s.KeyMap[code]];
+    for (int slot = 0; slot <= 254; ++slot) {
+        const int want = (slot < 83 && slot != 73) ? 1 : 0;
+        EXPECT_EQ(keysPerSlot[slot], want) << "slot " << slot;
+    }
+}
+
+TEST(KeyboardDefaults, UnboundKeysOfNote) {
+    const SetupRec s = defaults();
+    for (int code : {9, 16, 17, 18, 32, 123, 256}) EXPECT_EQ(s.KeyMap[code], kNoKey) << code;
+}
+
+struct EventCase {
+    int index;
+    KbdEvent event;
+};
+
+class DefaultEvents : public testing::TestWithParam<EventCase> {};
+
+TEST_P(DefaultEvents, Entry) {
+    const SetupRec s = defaults();
+    EXPECT_EQ(s.KbdEvents[GetParam().index], GetParam().event) << "index " << GetParam().index;
+}
+
+INSTANTIATE_TEST_SUITE_P(Worked, DefaultEvents,
+                         testing::Values(EventCase{0, {144, 0, 24, 64}}, EventCase{1, {144, 0, 25, 64}},
+                                         EventCase{103, {144, 0, 127, 64}},
+                                         EventCase{104, {144, 1, 24, 64}},
+                                         EventCase{193, {144, 1, 113, 64}},
+                                         EventCase{385, {144, 3, 97, 64}},
+                                         EventCase{959, {144, 9, 47, 64}},
+                                         EventCase{1001, {144, 9, 89, 64}}),
+                         [](const auto& info) { return "index" + std::to_string(info.param.index); });
+
+TEST(KeyboardDefaults, EventsFollowTheCounterWalk) {
+    const SetupRec s = defaults();
+    int n = 24, ch = 0;
+    for (int k = 0; k < kKbdEventCount; ++k) {
+        if (n > 127) {
+            n = 24;
+            ++ch;
+        }
+        EXPECT_EQ(s.KbdEvents[k], (KbdEvent{144, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(n), 64}))
+            << "index " << k;
+        ++n;
+    }
+}
+
+TEST(KeyboardDefaults, LeavesSetBaseAlone) {
+    SetupRec s;
+    s.KbdSetBase = 384;
+    InitKeyboardDefaults(s);
+    EXPECT_EQ(s.KbdSetBase, 384);
+}
+
+TEST(EventIndex, ZPlaysSlotOnePlusTheSetBase) {
+    SetupRec s = defaults();
+    const int slot = s.KeyMap[90];
+    EXPECT_EQ(eventIndex(s, slot), 1);
+    s.KbdSetBase = 192;
+    ASSERT_EQ(eventIndex(s, slot), 193);
+    const KbdEvent& e = s.KbdEvents[*eventIndex(s, slot)];
+    EXPECT_EQ(e.msg_type + e.chan, 145);
+    EXPECT_EQ(e.data1, 113);
+}
+
+TEST(EventIndex, OutsideTheTableIsNothing) {
+    SetupRec s = defaults();
+    struct {
+        int base, slot;
+        std::optional<int> want;
+    } cases[] = {{0, 0, 0},       {768, 233, 1001}, {768, 234, std::nullopt}, {-1, 0, std::nullopt},
+                 {-5, 5, 0},      {1001, 0, 1001},  {32767, 254, std::nullopt}, {-32768, 254, std::nullopt}};
+    for (const auto& c : cases) {
+        s.KbdSetBase = static_cast<std::int16_t>(c.base);
+        EXPECT_EQ(eventIndex(s, c.slot), c.want) << c.base << " + " << c.slot;
+    }
+}
+
+}  // namespace
