@@ -1,0 +1,99 @@
+#include "model/SetupDefaults.h"
+
+// KEYBOARD-DEFAULTS: include "panels/keyboard/KeyboardDefaults.h" once it is on main.
+
+namespace zelk {
+
+namespace {
+
+struct WindowSize {
+    std::int16_t width, height;
+};
+
+constexpr WindowSize k7BitSize{10200, 8220};
+constexpr WindowSize k14BitSize{10290, 8025};
+constexpr WindowSize kXYSize{10185, 7050};
+
+void setCommonPanelFields(PanelRec& p, WindowSize size) {
+    p.is_open = kFalse;
+    p.view64 = kTrue;  // every kind, though only the 7-bit panels read it
+    p.win_state = 0;
+    p.win_left = 20;
+    p.win_top = 20;
+    p.win_width = size.width;
+    p.win_height = size.height;
+    p.cc_offset = 0;
+    p.chan = 0;
+    p.note_chan = 0;
+    p.note_num = 60;
+    p.note_vel = 96;
+}
+
+}  // namespace
+
+void InitStartupSetup(SetupRec& rec) {
+    rec = SetupRec{};
+    // KEYBOARD-DEFAULTS: InitKeyboardDefaults(rec); goes here (KeyMap and KbdEvents).
+    rec.KbdSetBase = 0;
+}
+
+SetupRec StartupSetup() {
+    SetupRec rec;
+    InitStartupSetup(rec);
+    return rec;
+}
+
+void FillDefaultSetup(SetupRec& rec) {
+    for (int ndx = kFirst7Bit; ndx < kFirst14Bit; ++ndx) {
+        PanelRec& p = rec.Panels[ndx];
+        setCommonPanelFields(p, k7BitSize);
+        for (int k = 0; k < 64; ++k) {
+            p.min_val[k] = 0;
+            p.max_val[k] = 1;
+            p.ctlr[k] = static_cast<std::uint8_t>(k);
+        }
+    }
+    for (int ndx = kFirst14Bit; ndx < kFirstXY; ++ndx) {
+        PanelRec& p = rec.Panels[ndx];
+        setCommonPanelFields(p, k14BitSize);
+        for (int k = 0; k < 32; ++k) {
+            p.min_val[k] = 0;
+            p.max_val[k] = 1;
+            p.ctlr[k] = static_cast<std::uint8_t>(k);            // most significant halves
+            p.ctlr[k + 32] = static_cast<std::uint8_t>(k + 32);  // least significant halves
+        }
+    }
+    for (int ndx = kFirstXY; ndx < kKeyboardNdx; ++ndx) {
+        PanelRec& p = rec.Panels[ndx];
+        setCommonPanelFields(p, kXYSize);
+        for (int k = 0; k < 16; ++k) {
+            p.min_val[k] = 0;
+            p.max_val[k] = 1;
+        }
+        // Pad k drives entries k and k + 8: controllers 2k and 2k + 1.
+        for (int k = 0; k < 8; ++k) {
+            p.ctlr[k] = static_cast<std::uint8_t>(2 * k);
+            p.ctlr[k + 8] = static_cast<std::uint8_t>(2 * k + 1);
+        }
+    }
+    rec.MidiOutDev = 0;
+    rec.MidiInDev = 0;
+    rec.BoardText.clear();
+    rec.ShowPanels = 1;
+}
+
+SetupRec DefaultSetup() {
+    SetupRec rec = StartupSetup();
+    FillDefaultSetup(rec);
+    return rec;
+}
+
+SetupRec DefaultSavedSetup() {
+    SetupRec rec = DefaultSetup();
+    rec.UpdateOpt = 1;
+    rec.ScrollAlways = kFalse;
+    rec.ShowPanels = 1;
+    return rec;
+}
+
+}  // namespace zelk

@@ -1,0 +1,391 @@
+#include "model/SetupFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string_view>
+
+#include "model/TextCodec.h"
+
+namespace zelk {
+
+namespace {
+
+// Names a field in messages: "MidiOutDev", "Panels[3].comments[12]", "KbdEvents[7]".
+struct Field {
+    const char* name;
+    int panel = -1;
+    int entry = -1;
+
+    std::string describe() const {
+        std::string s;
+        if (panel >= 0) s = "Panels[" + std::to_string(panel) + "].";
+        s += name;
+        if (entry >= 0) s += "[" + std::to_string(entry) + "]";
+        return s;
+    }
+};
+
+constexpr std::int16_t kBoundsDims = 1;
+constexpr std::int32_t kBoundsCount = kPanelCount;
+constexpr std::int32_t kBoundsLower = 0;
+
+// ---------------------------------------------------------------- writing
+
+class Writer {
+public:
+    explicit Writer(std::size_t reserve) { out_.reserve(reserve); }
+
+    void u8(std::uint8_t v) { out_.push_back(v); }
+    void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
+    void u16(std::uint16_t v) {
+        out_.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void i32(std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>(u >> shift));
+    }
+    void f32(float v) { i32(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
+    template <class T, std::size_t N>
+    void each(const std::array<T, N>& a, void (Writer::*put)(T)) {
+        for (const T& v : a) (this->*put)(v);
+    }
+
+    // The length in front is only known after conversion: patched in afterwards.
+    std::optional<std::size_t> text(const std::string& utf8) {
+        const std::size_t at = out_.size();
+        u16(0);
+        AppendWindows1252(out_, utf8);
+        const std::size_t len = out_.size() - at - 2;
+        if (len > kMaxTextBytes) return len;
+        out_[at] = static_cast<std::uint8_t>(len & 0xFF);
+        out_[at + 1] = static_cast<std::uint8_t>(len >> 8);
+        return std::nullopt;
+    }
+
+    Bytes take() { return std::move(out_); }
+
+private:
+    Bytes out_;
+};
+
+Error textTooLong(const Field& f, std::size_t len) {
+    std::string what = std::string(f.name) == "BoardText"
+                           ? std::string("The Copy Board text (BoardText)")
+                           : "The comment " + std::to_string(f.entry) + " of panel " + std::to_string(f.panel) +
+                                 " (" + f.describe() + ")";
+    return Error{what + " is " + std::to_string(len) +
+                 " bytes long; a setup file holds at most 65535 bytes per text. Shorten it and save again."};
+}
+
+// ---------------------------------------------------------------- reading
+
+// Reads fields in order; after the first failure every read does nothing and the error stays.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> data) : d_(data) {}
+
+    const std::optional<Error>& error() const { return err_; }
+    std::size_t pos() const { return pos_; }
+
+    void u8(std::uint8_t& v, const Field& f) {
+        if (const std::uint8_t* p = take(1, f)) v = p[0];
+    }
+    void i16(std::int16_t& v, const Field& f) {
+        if (const std::uint8_t* p = take(2, f)) v = static_cast<std::int16_t>(le16(p));
+    }
+    void i32(std::int32_t& v, const Field& f) {
+        if (const std::uint8_t* p = take(4, f)) v = static_cast<std::int32_t>(le32(p));
+    }
+    void f32(float& v, const Field& f) {
+        if (const std::uint8_t* p = take(4, f)) v = std::bit_cast<float>(le32(p));
+    }
+    template <std::size_t N>
+    void bytes(std::array<std::uint8_t, N>& a, const Field& f) {
+        if (const std::uint8_t* p = take(N, f)) std::memcpy(a.data(), p, N);
+    }
+    void text(std::string& s, const Field& f) {
+        const std::size_t at = pos_;
+        const std::uint8_t* p = take(2, f);
+        if (!p) return;
+        const std::size_t len = le16(p);
+        const std::size_t left = d_.size() - pos_;
+        if (len > left) {
+            fail(at, "The text " + f.describe() + " at byte offset " + std::to_string(at) + " is " +
+                         std::to_string(len) + " bytes long, but only " + std::to_string(left) +
+                         " bytes follow: the file is cut short or is not a setup file.");
+            return;
+        }
+        s = Windows1252ToUtf8(
+            std::string_view(reinterpret_cast<const char*>(d_.data() + pos_), len));
+        pos_ += len;
+    }
+
+    void fail(std::size_t at, std::string message) {
+        if (!err_) err_ = Error{std::move(message), static_cast<std::int64_t>(at)};
+    }
+
+private:
+    static std::uint32_t le16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
+    static std::uint32_t le32(const std::uint8_t* p) {
+        return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    }
+
+    const std::uint8_t* take(std::size_t n, const Field& f) {
+        if (err_) return nullptr;
+        if (d_.size() - pos_ < n) {
+            fail(pos_, "The file ends at byte offset " + std::to_string(d_.size()) + ", inside " + f.describe() +
+                           " at byte offset " + std::to_string(pos_) +
+                           ": the file is cut short or is not a setup file.");
+            return nullptr;
+        }
+        const std::uint8_t* p = d_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+
+    std::span<const std::uint8_t> d_;
+    std::size_t pos_ = 0;
+    std::optional<Error> err_;
+};
+
+void readPanel(Reader& r, PanelRec& p, int ndx) {
+    for (int k = 0; k < kPanelEntries; ++k) r.i16(p.values[k], {"values", ndx, k});
+    for (int k = 0; k < kPanelEntries; ++k) r.text(p.comments[k], {"comments", ndx, k});
+    for (int k = 0; k < kPanelEntries; ++k) r.f32(p.min_val[k], {"min_val", ndx, k});
+    for (int k = 0; k < kPanelEntries; ++k) r.f32(p.max_val[k], {"max_val", ndx, k});
+    for (int k = 0; k < kPanelEntries; ++k) r.f32(p.curve[k], {"curve", ndx, k});
+    r.u8(p.chan, {"chan", ndx});
+    r.bytes(p.ctlr, {"ctlr", ndx});
+    r.u8(p.cc_offset, {"cc_offset", ndx});
+    r.i16(p.is_open, {"is_open", ndx});
+    r.u8(p.note_num, {"note_num", ndx});
+    r.u8(p.note_chan, {"note_chan", ndx});
+    r.u8(p.note_vel, {"note_vel", ndx});
+    r.u8(p.note_on, {"note_on", ndx});
+    r.i16(p.view64, {"view64", ndx});
+    r.i16(p.win_state, {"win_state", ndx});
+    r.i16(p.win_left, {"win_left", ndx});
+    r.i16(p.win_top, {"win_top", ndx});
+    r.i16(p.win_width, {"win_width", ndx});
+    r.i16(p.win_height, {"win_height", ndx});
+}
+
+void readBoundsHeader(Reader& r) {
+    const std::size_t at = r.pos();
+    std::int16_t dims = 0;
+    std::int32_t count = 0, lower = 0;
+    r.i16(dims, {"Panels bounds: number of dimensions"});
+    r.i32(count, {"Panels bounds: number of entries"});
+    r.i32(lower, {"Panels bounds: lower bound"});
+    if (r.error()) return;
+    auto bad = [&](std::size_t offset, const std::string& what) {
+        r.fail(offset, "The panel list header at byte offset " + std::to_string(offset) + " gives " + what +
+                           "; a setup file has 1 dimension of 9 panels from 0: this is not a setup file.");
+    };
+    if (dims != kBoundsDims) {
+        bad(at, std::to_string(dims) + " dimensions");
+    } else if (count != kBoundsCount) {
+        bad(at + 2, std::to_string(count) + " panels");
+    } else if (lower != kBoundsLower) {
+        bad(at + 6, "a lower bound of " + std::to_string(lower));
+    }
+}
+
+std::string systemError(int err) { return std::strerror(err); }
+
+}  // namespace
+
+Result<Bytes> encodeSetup(const SetupRec& rec) {
+    std::size_t textBytes = rec.BoardText.size();
+    for (const PanelRec& p : rec.Panels) {
+        for (const std::string& c : p.comments) textBytes += c.size();
+    }
+    Writer w(kEmptySetupFileSize + textBytes);  // 1252 never takes more bytes than UTF-8
+
+    w.i16(rec.MidiInDev);
+    w.i16(rec.MidiOutDev);
+    w.i16(kBoundsDims);
+    w.i32(kBoundsCount);
+    w.i32(kBoundsLower);
+    for (int ndx = 0; ndx < kPanelCount; ++ndx) {
+        const PanelRec& p = rec.Panels[ndx];
+        w.each(p.values, &Writer::i16);
+        for (int k = 0; k < kPanelEntries; ++k) {
+            if (auto len = w.text(p.comments[k])) return textTooLong({"comments", ndx, k}, *len);
+        }
+        w.each(p.min_val, &Writer::f32);
+        w.each(p.max_val, &Writer::f32);
+        w.each(p.curve, &Writer::f32);
+        w.u8(p.chan);
+        w.each(p.ctlr, &Writer::u8);
+        w.u8(p.cc_offset);
+        w.i16(p.is_open);
+        w.u8(p.note_num);
+        w.u8(p.note_chan);
+        w.u8(p.note_vel);
+        w.u8(p.note_on);
+        w.i16(p.view64);
+        w.i16(p.win_state);
+        w.i16(p.win_left);
+        w.i16(p.win_top);
+        w.i16(p.win_width);
+        w.i16(p.win_height);
+    }
+    for (const KbdEvent& e : rec.KbdEvents) {
+        w.u8(e.msg_type);
+        w.u8(e.chan);
+        w.u8(e.data1);
+        w.u8(e.data2);
+    }
+    w.each(rec.KeyMap, &Writer::u8);
+    w.i16(rec.KbdSetBase);
+    if (auto len = w.text(rec.BoardText)) return textTooLong({"BoardText"}, *len);
+    w.u8(rec.ShowPanels);
+    w.u8(rec.UpdateOpt);
+    w.i16(rec.ScrollAlways);
+    return w.take();
+}
+
+Result<SetupRec> decodeSetup(std::span<const std::uint8_t> bytes) {
+    Result<SetupRec> result{SetupRec{}};
+    SetupRec& rec = result.value();
+    Reader r(bytes);
+    r.i16(rec.MidiInDev, {"MidiInDev"});
+    r.i16(rec.MidiOutDev, {"MidiOutDev"});
+    readBoundsHeader(r);
+    for (int ndx = 0; ndx < kPanelCount && !r.error(); ++ndx) readPanel(r, rec.Panels[ndx], ndx);
+    for (int k = 0; k < kKbdEventCount && !r.error(); ++k) {
+        KbdEvent& e = rec.KbdEvents[k];
+        r.u8(e.msg_type, {"KbdEvents", -1, k});
+        r.u8(e.chan, {"KbdEvents", -1, k});
+        r.u8(e.data1, {"KbdEvents", -1, k});
+        r.u8(e.data2, {"KbdEvents", -1, k});
+    }
+    r.bytes(rec.KeyMap, {"KeyMap"});
+    r.i16(rec.KbdSetBase, {"KbdSetBase"});
+    r.text(rec.BoardText, {"BoardText"});
+    r.u8(rec.ShowPanels, {"ShowPanels"});
+    r.u8(rec.UpdateOpt, {"UpdateOpt"});
+    r.i16(rec.ScrollAlways, {"ScrollAlways"});
+    if (r.error()) return *r.error();
+    return result;
+}
+
+Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    namespace fs = std::filesystem;
+    auto failed = [&](const std::string& why) {
+        return Error{"Cannot save \"" + path + "\": " + why + ". An existing file of that name is unchanged."};
+    };
+    if (path.empty()) return failed("no file name given");
+
+    fs::path target(path);
+    std::error_code ec;
+    // Saving through a link replaces the file it names, not the link.
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    if (!target.has_filename()) return failed("the name is a folder");
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return failed("it is a folder");
+
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::random_device rd;
+    fs::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                     std::to_string(rd() % 1000000));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return failed(systemError(errno));
+    }
+    if (fd < 0) return failed("no temporary file could be made in its folder");
+
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return failed(systemError(err));
+    };
+    if (exists) (void)::fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return failed(systemError(err));
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return failed(systemError(err));
+    }
+    return Status::success();
+}
+
+Status WriteSetupFile(const std::string& path, const SetupRec& rec) {
+    Result<Bytes> bytes = encodeSetup(rec);
+    if (!bytes) return bytes.error();
+    return WriteFileAtomically(path, bytes.value());
+}
+
+Result<SetupRec> ReadSetupFile(const std::string& path) {
+    auto failed = [&](const std::string& why) { return Error{"Cannot open \"" + path + "\": " + why}; };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return failed("the file does not exist. Check the name and the folder.");
+        return failed(systemError(errno) + ". Check that it is a file you may read.");
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failed("it is a folder, not a setup file.");
+    }
+    // Nothing beyond the longest possible record is ever read.
+    Bytes data;
+    const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+    data.resize(std::min(size, kMaxSetupFileSize));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == data.size()) {
+            if (done >= kMaxSetupFileSize || size != 0) break;
+            data.resize(std::min(kMaxSetupFileSize, done + 65536));  // size unknown (a pipe)
+        }
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return failed(systemError(err) + ". Check that it is a file you may read.");
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
+
+    Result<SetupRec> rec = decodeSetup(data);
+    if (!rec) return Error{"\"" + path + "\" is not a setup file that can be read. " + rec.message(), rec.error().offset};
+    return rec;
+}
+
+}  // namespace zelk
