@@ -1,6 +1,6 @@
 #include "model/SetupDefaults.h"
 
-// KEYBOARD-DEFAULTS: include "panels/keyboard/KeyboardDefaults.h" once it is on main.
+#include "panels/keyboard/KeyboardDefaults.h"
 
 namespace zelk {
 
@@ -33,7 +33,7 @@ void setCommonPanelFields(PanelRec& p, WindowSize size) {
 
 void InitStartupSetup(SetupRec& rec) {
     rec = SetupRec{};
-    // KEYBOARD-DEFAULTS: InitKeyboardDefaults(rec); goes here (KeyMap and KbdEvents).
+    InitKeyboardDefaults(rec);
     rec.KbdSetBase = 0;
 }
 

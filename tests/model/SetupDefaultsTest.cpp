@@ -97,6 +97,15 @@ TEST(SetupDefaults, FillLeavesKeyboardTableAndSnapshotsAlone) {
     EXPECT_EQ(rec.Panels[kKeyboardNdx].is_open, kTrue);
 }
 
+TEST(SetupDefaults, StartupHasTheKeyboardDefaults) {
+    const SetupRec rec = StartupSetup();
+    EXPECT_EQ(rec.KeyMap[90], 1);  // Z
+    EXPECT_EQ(rec.KeyMap[32], kNoKey);
+    EXPECT_EQ(rec.KbdEvents[1], (KbdEvent{144, 0, 25, 64}));
+    EXPECT_EQ(rec.KbdEvents[1001], (KbdEvent{144, 9, 89, 64}));
+    EXPECT_EQ(rec.KbdSetBase, 0);
+}
+
 TEST(SetupDefaults, StartupStateIsEmptyApartFromTheKeyboard) {
     SetupRec rec = DefaultSavedSetup();
     rec.BoardText = "old";
