@@ -3,8 +3,13 @@
 namespace zelk {
 
 void MidiPort::report(int code) {
+    // The shown text holds at most 255 bytes; a cut never splits a UTF-8 character.
     std::string text = service_.errorText(code);
-    if (text.size() > 255) text.resize(255);
+    if (text.size() > 255) {
+        std::size_t n = 255;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        text.resize(n);
+    }
     if (onError) onError(text);
 }
 

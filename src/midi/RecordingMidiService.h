@@ -24,10 +24,18 @@ public:
     int failClose = 0;  // non-zero: the next closes return this code
 
     std::vector<Call> calls;
+    int outCountCalls = 0;  // enumerations of the output devices (one per dialog filling)
+    int inCountCalls = 0;
 
-    int outCount() override { return static_cast<int>(outs.size()); }
+    int outCount() override {
+        ++outCountCalls;
+        return static_cast<int>(outs.size());
+    }
     std::string outName(int id) override { return at(outs, id); }
-    int inCount() override { return static_cast<int>(ins.size()); }
+    int inCount() override {
+        ++inCountCalls;
+        return static_cast<int>(ins.size());
+    }
     std::string inName(int id) override { return at(ins, id); }
 
     int open(Handle& handle, int id) override {

@@ -57,3 +57,68 @@ TEST(MidiPort, FailingCloseStillOpensFailingOpenLeavesNothingOpen) {
     port.SendShortMsg(0x90, 60, 100);
     EXPECT_TRUE(svc.calls.empty());
 }
+
+TEST(MidiPort, MapperIdIsPassedWithItsSign) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    port.OpenMidiOut(-1);
+    ASSERT_EQ(svc.calls.size(), 1u);
+    EXPECT_EQ(svc.calls[0].arg, -1);
+    EXPECT_EQ(port.OpenOutDev, -1);
+}
+
+TEST(MidiPort, CloseResetsThenClosesOnlyWhenOpenAndReportsAFailedClose) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    std::vector<std::string> shown;
+    port.onError = [&](const std::string& t) { shown.push_back(t); };
+    port.CloseMidiOut();
+    EXPECT_TRUE(svc.calls.empty());
+    port.OpenMidiOut(1);
+    const auto h = static_cast<int>(port.hMidiOut);
+    svc.failClose = 5;
+    port.CloseMidiOut();
+    ASSERT_EQ(svc.calls.size(), 3u);
+    EXPECT_EQ(svc.calls[1].kind, RecordingMidiService::Call::Reset);
+    EXPECT_EQ(svc.calls[1].arg, h);
+    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Close);
+    EXPECT_EQ(svc.calls[2].arg, h);
+    EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 5"});
+    EXPECT_EQ(port.OpenOutDev, kNoDevice);
+    port.SendShortMsg(0x90, 60, 100);
+    port.CloseMidiOut();
+    EXPECT_EQ(svc.calls.size(), 3u);
+}
+
+TEST(MidiPort, SendsGoToTheNewHandleAfterAReopen) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    port.OpenMidiOut(0);
+    port.OpenMidiOut(1);
+    const auto h = static_cast<int>(port.hMidiOut);
+    port.SendShortMsg(0xE0, 0, 64);
+    ASSERT_EQ(svc.calls.back().kind, RecordingMidiService::Call::ShortMsg);
+    EXPECT_EQ(svc.calls.back().arg, h);
+    EXPECT_EQ(svc.calls.back().msg, 0x4000E0u);
+}
+
+// A service whose error texts are long.
+struct LongTextService : RecordingMidiService {
+    std::string text;
+    std::string errorText(int) override { return text; }
+};
+
+TEST(MidiPort, ShownErrorTextIsCutTo255BytesOnACharacterBoundary) {
+    LongTextService svc;
+    MidiPort port(svc);
+    std::vector<std::string> shown;
+    port.onError = [&](const std::string& t) { shown.push_back(t); };
+    svc.failOpen = 1;
+    svc.text = std::string(254, 'x') + "\xC3\xA9" + "tail";  // an accented letter across byte 255
+    port.OpenMidiOut(0);
+    svc.text = std::string(300, 'y');
+    port.OpenMidiOut(0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::string(254, 'x'));
+    EXPECT_EQ(shown[1], std::string(255, 'y'));
+}

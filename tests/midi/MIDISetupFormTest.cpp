@@ -1,0 +1,314 @@
+// The device dialog driven through its real controls, with a recording MIDI service.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "midi/MIDISetupForm.h"
+#include "midi/MidiPort.h"
+#include "midi/RecordingMidiService.h"
+#include "shell/Twips.h"
+#include "support/FakeEnv.h"
+
+using namespace zelk;
+using Call = RecordingMidiService::Call;
+
+namespace {
+
+const std::string kNoDeviceText =
+    "Unable to find a MIDI device. If you don't have\r\n"
+    "a MIDI card, you must install a virtual loopback device\r\n"
+    "such as 'Parro's Loopback and Parro's Midi Cable";
+
+struct Dialog : ::testing::Test {
+    AppState state;
+    RecordingMidiService midi;
+    MidiPort port{midi};
+    test::ScriptedPrompts prompts;
+    MIDISetupForm form{state, port, prompts};
+
+    Dialog() {
+        port.onError = [this](const std::string& t) { prompts.message(t); };
+    }
+
+    // Shows the dialog modally and runs `whileShown` inside its event loop; returns once the
+    // dialog has closed (a guard closes it if the action did not).
+    void showAnd(const std::function<void()>& whileShown) {
+        bool ran = false;
+        QTimer::singleShot(0, &form, [&] {
+            ran = true;
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.state(), MIDISetupForm::State::FilledShown);
+            whileShown();
+        });
+        QTimer::singleShot(10000, &form, [&] {
+            if (form.isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                form.done(QDialog::Rejected);
+            }
+        });
+        form.showModal();
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(form.isVisible());
+    }
+    void clickOk() { QTest::mouseClick(form.CmdOk, Qt::LeftButton); }
+    void clickCancel() { QTest::mouseClick(form.CmdCancel, Qt::LeftButton); }
+    static QStringList items(QComboBox* c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+        return l;
+    }
+};
+
+TEST_F(Dialog, ControlsTextsAndPlacesInTwips) {
+    struct Place {
+        QWidget* w;
+        const char* name;
+        QString text;
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {form.Label1, "Label1", "MIDI In Device", 60, 60, 2115, 255},
+        {form.ComboMidiIn, "ComboMidiIn", "", 60, 300, 3435, 315},
+        {form.Label2, "Label2", "MIDI Out Device", 60, 840, 2025, 255},
+        {form.ComboMidiOut, "ComboMidiOut", "", 60, 1080, 3435, 315},
+        {form.CmdOk, "CmdOk", "Ok", 3750, 240, 1005, 375},
+        {form.CmdCancel, "CmdCancel", "Cancel", 3750, 720, 1005, 375},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.w->objectName(), p.name);
+        EXPECT_EQ(p.w->geometry(), twipRect(p.left, p.top, p.width, p.height));
+        if (auto* l = qobject_cast<QLabel*>(p.w)) EXPECT_EQ(l->text(), p.text);
+        if (auto* b = qobject_cast<QPushButton*>(p.w)) EXPECT_EQ(b->text(), p.text);
+        if (auto* c = qobject_cast<QComboBox*>(p.w)) EXPECT_FALSE(c->isEditable());
+    }
+    EXPECT_EQ(form.windowTitle(), "MIDI Setup");
+    EXPECT_EQ(form.size(), QSize(twipsToPx(4845), twipsToPx(1485)));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(form.font().bold());
+    EXPECT_FALSE(form.ComboMidiIn->isEnabled());
+}
+
+TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisabled) {
+    midi.outs.clear();
+    for (int i = 0; i < 30; ++i) midi.outs.push_back("Out " + std::to_string(i));
+    midi.outs[7] = "";  // a device without a name is still an entry
+    midi.ins = {"In 0", "In 1", "In 2"};
+    state.setup.MidiOutDev = 25;
+    state.setup.MidiInDev = 2;
+    showAnd([&] {
+        ASSERT_EQ(form.ComboMidiOut->count(), 30);
+        EXPECT_EQ(form.ComboMidiOut->itemText(0), "Out 0");
+        EXPECT_EQ(form.ComboMidiOut->itemText(7), "");
+        EXPECT_EQ(form.ComboMidiOut->itemText(29), "Out 29");
+        EXPECT_EQ(form.ComboMidiOut->currentIndex(), 25);
+        EXPECT_EQ(items(form.ComboMidiIn), (QStringList{"In 0", "In 1", "In 2"}));
+        EXPECT_EQ(form.ComboMidiIn->currentIndex(), 2);
+        EXPECT_FALSE(form.ComboMidiIn->isEnabled());
+        EXPECT_TRUE(form.ComboMidiOut->isEnabled());
+        clickCancel();
+    });
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Ok stores both positions and reopens the port, also on the device that is already open.
+struct OkCase {
+    const char* name;
+    int pickOut;  // -1: leave the preselection
+    int expectOut;
+};
+struct DialogOk : Dialog, ::testing::WithParamInterface<OkCase> {};
+
+TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
+    midi.outs = {"A", "B", "C"};
+    midi.ins = {"I0", "I1"};
+    state.setup.MidiOutDev = 1;
+    state.setup.MidiInDev = 1;
+    port.OpenMidiOut(1);
+    const MidiService::Handle old = port.hMidiOut;
+    midi.clear();
+    showAnd([&] {
+        if (GetParam().pickOut >= 0) form.ComboMidiOut->setCurrentIndex(GetParam().pickOut);
+        clickOk();
+    });
+    EXPECT_EQ(state.setup.MidiOutDev, GetParam().expectOut);
+    EXPECT_EQ(state.setup.MidiInDev, 1);
+    ASSERT_EQ(midi.calls.size(), 3u);
+    EXPECT_EQ(midi.calls[0].kind, Call::Reset);
+    EXPECT_EQ(midi.calls[0].arg, static_cast<int>(old));
+    EXPECT_EQ(midi.calls[1].kind, Call::Close);
+    EXPECT_EQ(midi.calls[2].kind, Call::Open);
+    EXPECT_EQ(midi.calls[2].arg, GetParam().expectOut);
+    EXPECT_EQ(port.OpenOutDev, GetParam().expectOut);
+    EXPECT_EQ(form.state(), MIDISetupForm::State::FilledHidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, DialogOk,
+                         ::testing::Values(OkCase{"Unchanged", -1, 1}, OkCase{"First", 0, 0},
+                                           OkCase{"Last", 2, 2}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Dialog, CancelStoresNothingAndLeavesThePortAlone) {
+    state.setup.MidiOutDev = 0;
+    state.setup.MidiInDev = 0;
+    port.OpenMidiOut(0);
+    midi.clear();
+    showAnd([&] {
+        form.ComboMidiOut->setCurrentIndex(1);
+        clickCancel();
+    });
+    EXPECT_EQ(state.setup.MidiOutDev, 0);
+    EXPECT_EQ(state.setup.MidiInDev, 0);
+    EXPECT_TRUE(midi.calls.empty());
+    EXPECT_EQ(port.OpenOutDev, 0);
+    EXPECT_EQ(form.state(), MIDISetupForm::State::NotFilled);
+}
+
+TEST_F(Dialog, EscapeDiscardsLikeCancel) {
+    showAnd([&] {
+        form.ComboMidiOut->setCurrentIndex(1);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    EXPECT_EQ(state.setup.MidiOutDev, 0);
+    EXPECT_TRUE(midi.calls.empty());
+    EXPECT_EQ(form.state(), MIDISetupForm::State::NotFilled);
+}
+
+// The three states: which steps fill the dialog from the service, and where they end.
+enum Step { ShowOk, ShowCancel, Select };
+struct StateCase {
+    const char* name;
+    std::vector<Step> steps;
+    MIDISetupForm::State end;
+    int fillings;
+};
+struct DialogStates : Dialog, ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(DialogStates, FillOnlyWhenNotFilled) {
+    for (Step s : GetParam().steps) {
+        if (s == Select) {
+            form.selectStored();
+            EXPECT_FALSE(form.isVisible());
+        } else {
+            showAnd([&] { s == ShowOk ? clickOk() : clickCancel(); });
+        }
+    }
+    EXPECT_EQ(form.state(), GetParam().end);
+    EXPECT_EQ(midi.outCountCalls, GetParam().fillings);
+    EXPECT_EQ(midi.inCountCalls, GetParam().fillings);
+}
+
+using S = MIDISetupForm::State;
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DialogStates,
+    ::testing::Values(StateCase{"Start", {}, S::NotFilled, 0},
+                      StateCase{"Select", {Select}, S::FilledHidden, 1},
+                      StateCase{"Ok", {ShowOk}, S::FilledHidden, 1},
+                      StateCase{"Cancel", {ShowCancel}, S::NotFilled, 1},
+                      StateCase{"OkOk", {ShowOk, ShowOk}, S::FilledHidden, 1},
+                      StateCase{"SelectSelectOk", {Select, Select, ShowOk}, S::FilledHidden, 1},
+                      StateCase{"OkCancel", {ShowOk, ShowCancel}, S::NotFilled, 1},
+                      StateCase{"OkCancelSelect", {ShowOk, ShowCancel, Select}, S::FilledHidden, 2},
+                      StateCase{"CancelCancel", {ShowCancel, ShowCancel}, S::NotFilled, 2}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Dialog, NewDevicesShowOnlyAfterCancelDiscardedTheFilledDialog) {
+    showAnd([&] { clickOk(); });
+    midi.outs.push_back("Late Out");
+    showAnd([&] {
+        EXPECT_EQ(items(form.ComboMidiOut), (QStringList{"Fake Out A", "Fake Out B"}));
+        clickCancel();
+    });
+    showAnd([&] {
+        EXPECT_EQ(items(form.ComboMidiOut), (QStringList{"Fake Out A", "Fake Out B", "Late Out"}));
+        clickCancel();
+    });
+}
+
+TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
+    midi.outs.clear();
+    midi.ins = {"In 0"};
+    midi.failOpen = 2;
+    state.setup.MidiOutDev = 0;
+    state.setup.MidiInDev = 0;
+    form.selectStored();  // a loaded setup fills the dialog without showing it
+    ASSERT_EQ(prompts.messages, std::vector<std::string>{kNoDeviceText});
+    EXPECT_EQ(form.ComboMidiIn->count(), 0);
+    EXPECT_FALSE(form.ComboMidiIn->isEnabled());
+    EXPECT_EQ(midi.inCountCalls, 0);
+
+    showAnd([&] {  // already filled: no second message
+        EXPECT_EQ(form.ComboMidiOut->count(), 0);
+        clickOk();
+    });
+    EXPECT_EQ(state.setup.MidiOutDev, -1);
+    EXPECT_EQ(state.setup.MidiInDev, -1);
+    ASSERT_EQ(midi.calls.size(), 1u);
+    EXPECT_EQ(midi.calls[0].kind, Call::Open);
+    EXPECT_EQ(midi.calls[0].arg, -1);  // the service's default device
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1], "Fake MIDI error 2");
+    EXPECT_EQ(port.OpenOutDev, kNoDevice);
+
+    showAnd([&] { clickCancel(); });  // still filled: no message
+    EXPECT_EQ(prompts.messages.size(), 2u);
+    showAnd([&] { clickCancel(); });  // filled afresh: the message again
+    ASSERT_EQ(prompts.messages.size(), 3u);
+    EXPECT_EQ(prompts.messages[2], kNoDeviceText);
+}
+
+// A stored position without an entry selects nothing and stays stored until Ok.
+struct MissingCase {
+    const char* name;
+    int outs, ins;
+    std::int16_t outDev, inDev;
+    int shownOut, shownIn;
+};
+struct DialogMissing : Dialog, ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(DialogMissing, SelectsNothingAndKeepsTheStoredValueUntilOk) {
+    const MissingCase& c = GetParam();
+    midi.outs.assign(static_cast<std::size_t>(c.outs), "Out");
+    midi.ins.assign(static_cast<std::size_t>(c.ins), "In");
+    state.setup.MidiOutDev = c.outDev;
+    state.setup.MidiInDev = c.inDev;
+    form.selectStored();
+    EXPECT_EQ(form.ComboMidiOut->currentIndex(), c.shownOut);
+    EXPECT_EQ(form.ComboMidiIn->currentIndex(), c.shownIn);
+    showAnd([&] { clickCancel(); });
+    EXPECT_EQ(state.setup.MidiOutDev, c.outDev);
+    EXPECT_EQ(state.setup.MidiInDev, c.inDev);
+    showAnd([&] { clickOk(); });
+    EXPECT_EQ(state.setup.MidiOutDev, c.shownOut);
+    EXPECT_EQ(state.setup.MidiInDev, c.shownIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DialogMissing,
+                         ::testing::Values(MissingCase{"MoreDevicesElsewhere", 2, 1, 5, 0, -1, 0},
+                                           MissingCase{"NoInputDevices", 2, 0, 1, 0, 1, -1},
+                                           MissingCase{"StoredNone", 2, 2, -1, -1, -1, -1},
+                                           MissingCase{"OutOfRange", 3, 2, -7, 9, -1, -1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Dialog, SelectStoredAfterALoadSelectsTheNewPositionsWithoutRefilling) {
+    midi.outs = {"A", "B", "C"};
+    midi.ins = {"I0", "I1"};
+    form.selectStored();
+    state.setup.MidiOutDev = 2;
+    state.setup.MidiInDev = 1;
+    form.selectStored();
+    EXPECT_EQ(midi.outCountCalls, 1);
+    EXPECT_EQ(form.ComboMidiOut->currentIndex(), 2);
+    EXPECT_EQ(form.ComboMidiIn->currentIndex(), 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(midi.calls.empty());  // opening the port is the loader's step
+}
+
+}  // namespace
