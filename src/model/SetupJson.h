@@ -1,0 +1,31 @@
+#pragma once
+// The setup record as a JSON document, for zelk-setup: keys are the record's field names,
+// numbers exactly as stored (a truth value of 1 stays 1). Singles are written so that they read
+// back to the same float; the non-finite ones as the strings "inf", "-inf" and "nan(0x7FC00000)"
+// (the NaN's 32 bits).
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "model/Result.h"
+#include "model/SetupRec.h"
+
+namespace zelk {
+
+using Json = nlohmann::ordered_json;
+
+Json SetupToJson(const SetupRec& rec);
+
+// Fields and array entries the document leaves out keep their values in `base`. Unknown keys,
+// wrong types, arrays longer than the record's and values outside their field's range are
+// errors naming the field ("Panels[0].chan is 300; ...").
+Result<SetupRec> SetupFromJson(const Json& doc, const SetupRec& base);
+
+// SetupToJson as text: one line per field, arrays of numbers and each keyboard event on one line.
+std::string DumpSetupJson(const SetupRec& rec);
+
+// Parses the text and applies it to `base`; a syntax error says where (line and column).
+Result<SetupRec> ParseSetupJson(std::string_view text, const SetupRec& base);
+
+}  // namespace zelk

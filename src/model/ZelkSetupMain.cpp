@@ -1,0 +1,114 @@
+// zelk-setup: writes, prints and builds ZELK setup files from the command line, for setups kept
+// in version control or made by scripts. Every error is one line on standard error, exit 1,
+// and no output file is written.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Version.h"
+#include "model/SetupDefaults.h"
+#include "model/SetupFile.h"
+#include "model/SetupJson.h"
+
+namespace {
+
+using namespace zelk;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  zelk-setup defaults FILE     write the setup that ZELK saves right after starting without a\n"
+    "                               setup file, with nothing changed\n"
+    "  zelk-setup dump FILE         print the setup in FILE as JSON on standard output\n"
+    "  zelk-setup build JSON FILE   write the setup described by the JSON document (\"-\" reads\n"
+    "                               standard input); fields it leaves out take their default values\n"
+    "  zelk-setup --help            show this text\n"
+    "\n"
+    "The JSON keys are the field names of the setup record (MidiInDev, MidiOutDev, Panels, KbdEvents,\n"
+    "KeyMap, KbdSetBase, BoardText, ShowPanels, UpdateOpt, ScrollAlways); numbers are as stored in\n"
+    "the file (truth values -1 and 0). dump followed by build gives back the same file.\n"
+    "Exit status: 0 on success, 1 on any error.\n";
+
+int failure(const std::string& message) {
+    std::string line = message;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::cerr << "zelk-setup: " << line << '\n';
+    return 1;
+}
+
+int usageError(const std::string& what) { return failure(what + " Run zelk-setup --help for the usage."); }
+
+int writeSetup(const std::string& path, const SetupRec& rec) {
+    const Status s = WriteSetupFile(path, rec);
+    return s.ok() ? 0 : failure(s.message());
+}
+
+int cmdDefaults(const std::string& file) { return writeSetup(file, DefaultSavedSetup()); }
+
+int cmdDump(const std::string& file) {
+    const Result<SetupRec> rec = ReadSetupFile(file);
+    if (!rec) return failure(rec.message());
+    const std::string text = DumpSetupJson(rec.value());
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        return failure(std::string("Cannot write to standard output: ") + std::strerror(errno) + ".");
+    }
+    return 0;
+}
+
+int cmdBuild(const std::string& jsonPath, const std::string& file) {
+    std::string text;
+    if (jsonPath == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) return failure("Cannot read the JSON document from standard input.");
+    } else {
+        errno = 0;
+        std::ifstream in(jsonPath, std::ios::binary);
+        if (!in) {
+            return failure("Cannot open \"" + jsonPath + "\": " + (errno ? std::strerror(errno) : "unknown error") + ".");
+        }
+        std::ostringstream buf;
+        buf << in.rdbuf();
+        if (in.bad()) return failure("Cannot read \"" + jsonPath + "\": " + std::strerror(errno) + ".");
+        text = buf.str();
+    }
+    const std::string source = jsonPath == "-" ? std::string("standard input") : "\"" + jsonPath + "\"";
+    const Result<SetupRec> rec = ParseSetupJson(text, DefaultSavedSetup());
+    if (!rec) return failure(source + ": " + rec.message());
+    return writeSetup(file, rec.value());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usageError("No command given.");
+    const std::string& cmd = args[0];
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        std::cout << "zelk-setup " << kVersion << ": ZELK setup files (.stp) from the command line.\n\n"
+                  << kUsage;
+        return std::cout.flush() ? 0 : 1;
+    }
+    auto expect = [&](std::size_t n, const char* form) {
+        return args.size() == n + 1 ? 0 : usageError(std::string("\"") + cmd + "\" takes " + form + ".");
+    };
+    if (cmd == "defaults") {
+        if (int e = expect(1, "one argument: FILE")) return e;
+        return cmdDefaults(args[1]);
+    }
+    if (cmd == "dump") {
+        if (int e = expect(1, "one argument: FILE")) return e;
+        return cmdDump(args[1]);
+    }
+    if (cmd == "build") {
+        if (int e = expect(2, "two arguments: JSON FILE")) return e;
+        return cmdBuild(args[1], args[2]);
+    }
+    return usageError("Unknown command \"" + cmd + "\".");
+}
