@@ -384,7 +384,7 @@ Result<SetupRec> ReadSetupFile(const std::string& path) {
     data.resize(done);
 
     Result<SetupRec> rec = decodeSetup(data);
-    if (!rec) return Error{"\"" + path + "\" is not a setup file that can be read. " + rec.message(), rec.error().offset};
+    if (!rec) return Error{"Cannot read \"" + path + "\": " + rec.message(), rec.error().offset};
     return rec;
 }
 
