@@ -1,11 +1,13 @@
 #include "shell/PanelFactory.h"
 
+#include "panels/sliders/SliderPanel.h"
 #include "shell/PlaceholderPanel.h"
 
 namespace zelk {
 
 std::unique_ptr<PanelWindow> makePanel(int ndx, PanelEnv& env) {
     // Panel kinds that have not landed yet get an empty tool window of the right size.
+    if (ndx >= kFirst7Bit && ndx < kFirstXY) return std::make_unique<SliderPanel>(ndx, env);
     (void)env;
     return std::make_unique<PlaceholderPanel>(ndx);
 }
