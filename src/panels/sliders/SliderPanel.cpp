@@ -114,6 +114,12 @@ SliderPanel::SliderPanel(int ndx, PanelEnv& env, QWidget* parent)
 
 SliderPanel::~SliderPanel() = default;
 
+int SliderPanel::position(int i) const { return kind_.maxPosition - sliders_[static_cast<std::size_t>(i)]->value(); }
+
+void SliderPanel::setPosition(int i, int v) {
+    sliders_[static_cast<std::size_t>(i)]->setValue(kind_.maxPosition - std::clamp(v, 0, kind_.maxPosition));
+}
+
 PanelRec& SliderPanel::rec() { return env_.state.panel(ndx_); }
 
 int SliderPanel::channel() { return std::min<int>(rec().chan, 15); }
@@ -132,12 +138,12 @@ void SliderPanel::buildSliders() {
 
         auto* sb = new QScrollBar(Qt::Vertical, this);
         sb->setObjectName(QStringLiteral("VScroll1_%1").arg(i));
+        // The bar's own value runs downwards (0 at the top), so arrows, keys, wheel and page
+        // clicks keep their usual sense; the position is its mirror, maximum at the top.
         sb->setRange(0, kind_.maxPosition);
         sb->setSingleStep(1);
         sb->setPageStep(16);
-        // Top end at the maximum; the Up key and the upper arrow raise the position.
-        sb->setInvertedAppearance(true);
-        sb->setInvertedControls(false);
+        sb->setValue(kind_.maxPosition);
         sb->setFocusPolicy(Qt::StrongFocus);
         sb->setGeometry(twipRect(left, 180, kSliderWidth, 1900));
         sb->installEventFilter(this);
@@ -372,7 +378,7 @@ void SliderPanel::sendController(int i, int v) {
 }
 
 void SliderPanel::VScroll1_Change(int i) {
-    const int v = sliders_[i]->value();
+    const int v = position(i);
     if (env_.options.updateOption()) showMoved(i, v);
     if (env_.options.autoNote()) {
         env_.port.SendShortMsg(kNoteOn + channel(), kAutoNote, kAutoNoteVelocity);
@@ -386,7 +392,7 @@ void SliderPanel::VScroll1_Change(int i) {
 }
 
 void SliderPanel::VScroll1_Scroll(int i) {
-    const int v = sliders_[i]->value();
+    const int v = position(i);
     if (env_.options.updateOption() && env_.options.updateAlways()) showMoved(i, v);
     sendController(i, v);
 }
@@ -401,7 +407,7 @@ void SliderPanel::VScroll1_GotFocus(int i) {
     text3_->setPlainText(commentToBox(rec().comments[i]));
     text4_->setText(q(fmtValue(cut7(rec().min_val[i]))));
     text5_->setText(q(fmtValue(cut7(rec().max_val[i]))));
-    text6_->setText(q(fmtValue(ScaleLinear(sliders_[i]->value(), kind_.fullScale, rec().min_val[i], rec().max_val[i]))));
+    text6_->setText(q(fmtValue(ScaleLinear(position(i), kind_.fullScale, rec().min_val[i], rec().max_val[i]))));
     text7_->setText(rec().curve[i] > 0 ? q(fmtValue(cut7(rec().curve[i]))) : QStringLiteral("Linear"));
 }
 
@@ -475,7 +481,7 @@ void SliderPanel::Send_button_Click() {
     }
     const int status = kControlChange + channel();
     for (int i = 0; i < kind_.count; ++i) {
-        const int v = sliders_[i]->value();
+        const int v = position(i);
         const PanelRec& r = rec();
         if (kind_.fourteenBit) {
             // Both halves every time; LastMsb is left as it is.
@@ -495,7 +501,7 @@ void SliderPanel::Send_button_Click() {
 
 void SliderPanel::exportBlock(int which) {
     std::vector<int> positions(static_cast<std::size_t>(kind_.count));
-    for (int i = 0; i < kind_.count; ++i) positions[i] = sliders_[i]->value();
+    for (int i = 0; i < kind_.count; ++i) positions[i] = position(i);
     const PanelRec& r = rec();
     const auto items = sliderExportItems(r, positions);
     const ExportStyle style = sliderExportStyle(kind_.fullScale);
@@ -553,16 +559,16 @@ void SliderPanel::update() {
         if (isTrue(rec().view64)) view64_->setChecked(true); else vie32_->setChecked(true);
     }
     for (int i = 0; i < kind_.count; ++i) {
-        sliders_[i]->setValue(rec().values[i]);  // a changed position runs its Change handling
+        setPosition(i, rec().values[i]);  // a changed position runs its Change handling
         numberLabels_[i]->setText(q(signedText(ccNumber(rec(), i))));
-        valueLabels_[i]->setText(q(signedText(sliders_[i]->value())));
+        valueLabels_[i]->setText(q(signedText(position(i))));
     }
 }
 
 void SliderPanel::fill_DD() {
     ensureLoaded();
     PanelRec& r = rec();
-    for (int i = 0; i < kind_.count; ++i) r.values[i] = static_cast<std::int16_t>(sliders_[i]->value());
+    for (int i = 0; i < kind_.count; ++i) r.values[i] = static_cast<std::int16_t>(position(i));
     r.note_on = noteOnCeck_->isChecked() ? 1 : 0;
     if (!kind_.fourteenBit) r.view64 = view64_->isChecked() ? kTrue : kFalse;
     r.win_state = isMinimized() ? 1 : isMaximized() ? 2 : 0;

@@ -50,6 +50,9 @@ public:
     const SliderKind& kind() const { return kind_; }
     int SelSlider() const { return selSlider_; }
     QScrollBar* slider(int i) const { return sliders_[static_cast<std::size_t>(i)]; }
+    // Slider i's position, 0 at the bottom end up to the kind's maximum at the top.
+    int position(int i) const;
+    void setPosition(int i, int v);
     // Runs the window's loading if it has not run yet (first showing or first use).
     void ensureLoaded();
 

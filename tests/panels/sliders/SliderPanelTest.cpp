@@ -1,0 +1,591 @@
+// The slider panels driven through their real scroll bars, boxes and buttons; the MIDI bytes
+// are read from the recording service.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "model/SetupDefaults.h"
+#include "panels/sliders/NumberText.h"
+#include "panels/sliders/SliderPanel.h"
+#include "panels/sliders/ValueMap.h"
+#include "support/FakeEnv.h"
+
+namespace zelk {
+namespace {
+
+using Msg = std::array<int, 3>;
+using Msgs = std::vector<Msg>;
+
+// A panel on a default setup, shown and active, with nothing recorded yet.
+struct Harness {
+    test::TestEnv t;
+    std::unique_ptr<SliderPanel> panel;
+
+    explicit Harness(int ndx, const std::function<void(PanelRec&)>& setup = {}) {
+        t.state.setup = DefaultSetup();
+        if (setup) setup(t.state.panel(ndx));
+        panel = std::make_unique<SliderPanel>(ndx, t.env);
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        panel->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+        t.midi.clear();
+    }
+    PanelRec& rec() { return t.state.panel(panel->ndx()); }
+    Msgs msgs() const { return t.midi.messages(); }
+    QScrollBar* sb(int i) { return panel->slider(i); }
+    template <class W>
+    W* child(const char* name) {
+        W* w = panel->findChild<W*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
+    QString label1(int i) { return child<QLabel>(QStringLiteral("Label1_%1").arg(i).toLatin1())->text(); }
+    QString ccLabel(int i) { return child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1())->text(); }
+    // Types into a box and leaves it, as a user does.
+    void typeAndLeave(const char* name, const QString& text) {
+        QLineEdit* b = box(name);
+        b->setFocus();
+        b->setText(text);
+        child<QPushButton>("Send_button")->setFocus();
+        QApplication::processEvents();
+    }
+    void focusSlider(int i) {
+        sb(i)->setFocus();
+        QApplication::processEvents();
+    }
+};
+
+QRect subControl(QScrollBar* sb, QStyle::SubControl sc) {
+    QStyleOptionSlider opt;
+    opt.initFrom(sb);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = sb->orientation();
+    opt.minimum = sb->minimum();
+    opt.maximum = sb->maximum();
+    opt.sliderPosition = sb->sliderPosition();
+    opt.sliderValue = sb->value();
+    opt.singleStep = sb->singleStep();
+    opt.pageStep = sb->pageStep();
+    opt.upsideDown = sb->invertedAppearance();
+    return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, sb);
+}
+
+// Clicks the upper arrow (one step up) or the lower one.
+void clickArrow(QScrollBar* sb, bool up) {
+    const QRect r = subControl(sb, up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine);
+    QTest::mouseClick(sb, Qt::LeftButton, {}, r.center());
+}
+
+// Presses the thumb, moves it by dy pixels in `steps` moves, and calls `during` before the release.
+void dragThumb(QScrollBar* sb, int dy, int steps, const std::function<void()>& during = {}) {
+    const QPoint start = subControl(sb, QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(sb, Qt::LeftButton, {}, start);
+    for (int s = 1; s <= steps; ++s) QTest::mouseMove(sb, start + QPoint(0, dy * s / steps));
+    if (during) during();
+    QTest::mouseRelease(sb, Qt::LeftButton, {}, start + QPoint(0, dy));
+}
+
+Msg cc(int chan, int ctl, int v) { return {0xB0 + chan, ctl, v}; }
+
+// ---- moving a slider ----
+
+struct OptionCase {
+    bool update, always;
+};
+
+class DragOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(DragOptions, MessagesFollowThumbDisplayPerOption) {
+    const OptionCase oc = GetParam();
+    Harness h(0);
+    h.t.options.update = oc.update;
+    h.t.options.always = oc.always;
+    h.box("Text6")->setText("keep");
+    QScrollBar* sb = h.sb(5);
+    int during = -1;
+    QString labelDuring, text6During;
+    dragThumb(sb, -60, 6, [&] {
+        during = h.panel->position(5);
+        labelDuring = h.label1(5);
+        text6During = h.box("Text6")->text();
+    });
+    const int final = h.panel->position(5);
+    ASSERT_GT(during, 0);
+    ASSERT_EQ(final, during);
+    const Msgs m = h.msgs();
+    // One message per position the thumb passed, then the final one again from the Change.
+    ASSERT_GE(m.size(), 3u);
+    for (std::size_t k = 0; k + 1 < m.size(); ++k) {
+        EXPECT_EQ(m[k][0], 0xB0);
+        EXPECT_EQ(m[k][1], 5);
+        if (k > 0) EXPECT_GT(m[k][2], m[k - 1][2]);
+    }
+    EXPECT_EQ(m.back(), cc(0, 5, final));
+    EXPECT_EQ(m[m.size() - 2], cc(0, 5, final));
+
+    const QString shown = QString::fromStdString(" ") + QString::number(final);
+    if (!oc.update) {
+        EXPECT_EQ(labelDuring, " 0");
+        EXPECT_EQ(h.label1(5), " 0");
+        EXPECT_EQ(h.box("Text6")->text(), "keep");
+    } else if (!oc.always) {
+        // Pressing the thumb selected the slider at its old position.
+        EXPECT_EQ(labelDuring, " 0");
+        EXPECT_EQ(text6During, "0.");
+        EXPECT_EQ(h.label1(5), shown);
+        EXPECT_NE(h.box("Text6")->text(), "keep");
+    } else {
+        EXPECT_EQ(labelDuring, shown);
+        EXPECT_EQ(text6During.toStdString(), fmtValue(during * Inv127));
+        EXPECT_EQ(h.label1(5), shown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DragOptions,
+                         ::testing::Values(OptionCase{false, false}, OptionCase{true, false}, OptionCase{true, true}));
+
+TEST(SliderPanel, ArrowClickWithAutoNoteSendsThreeMessages) {
+    Harness h(1, [](PanelRec& r) { r.chan = 4; });
+    h.t.options.autoNoteOn = true;
+    clickArrow(h.sb(9), true);
+    EXPECT_EQ(h.panel->position(9), 1);
+    EXPECT_EQ(h.msgs(), (Msgs{{0x94, 60, 64}, cc(4, 9, 1), {0x84, 60, 0}}));
+    h.t.midi.clear();
+    clickArrow(h.sb(9), false);
+    EXPECT_EQ(h.msgs(), (Msgs{{0x94, 60, 64}, cc(4, 9, 0), {0x84, 60, 0}}));
+}
+
+TEST(SliderPanel, TrackClickAndKeysAreChanges) {
+    Harness h(0);
+    h.t.options.autoNoteOn = true;
+    const QRect above = subControl(h.sb(2), QStyle::SC_ScrollBarSubPage);
+    ASSERT_TRUE(above.isValid());
+    QTest::mouseClick(h.sb(2), Qt::LeftButton, {}, above.center());
+    EXPECT_EQ(h.panel->position(2), 16);
+    EXPECT_EQ(h.msgs(), (Msgs{{0x90, 60, 64}, cc(0, 2, 16), {0x80, 60, 0}}));
+    h.t.midi.clear();
+    h.focusSlider(2);
+    QTest::keyClick(h.sb(2), Qt::Key_Up);
+    QTest::keyClick(h.sb(2), Qt::Key_PageDown);
+    EXPECT_EQ(h.panel->position(2), 1);
+    EXPECT_EQ(h.msgs(), (Msgs{{0x90, 60, 64}, cc(0, 2, 17), {0x80, 60, 0}, {0x90, 60, 64}, cc(0, 2, 1), {0x80, 60, 0}}));
+}
+
+TEST(SliderPanel, ChannelBox3SendsOnChannel3) {
+    Harness h(0);
+    h.box("Text2")->setText("3");
+    dragThumb(h.sb(5), -2000, 4);
+    ASSERT_EQ(h.panel->position(5), 127);
+    EXPECT_EQ(h.msgs().back(), (Msg{0xB2, 0x05, 0x7F}));
+    for (const Msg& m : h.msgs()) EXPECT_EQ(m[0], 0xB2);
+}
+
+TEST(SliderPanel, SelectingShowsLinearValueThenMovingShowsCurve) {
+    Harness h(0, [](PanelRec& r) {
+        r.curve[3] = 0.01f;
+        r.values[3] = 63;
+        r.min_val[3] = 0.123456789f;
+        r.comments[3] = "a\r\nb";
+    });
+    h.focusSlider(3);
+    EXPECT_EQ(h.panel->SelSlider(), 3);
+    EXPECT_EQ(h.box("Text11")->text(), "3");
+    EXPECT_EQ(h.box("Text7")->text(), "0.01");
+    EXPECT_EQ(h.box("Text4")->text(), "0.1234568");
+    EXPECT_EQ(h.rec().min_val[3], 0.1234568f);  // stored back from the box
+    EXPECT_EQ(h.child<QPlainTextEdit>("Text3")->toPlainText(), "a\nb");
+    EXPECT_EQ(h.rec().comments[3], "a\r\nb");
+    EXPECT_EQ(h.box("Text6")->text(), "0.5582774");  // linear: 0.1234568 + (1 - 0.1234568) * 63/127
+    h.rec().min_val[3] = 0;
+    QTest::keyClick(h.sb(3), Qt::Key_Up);
+    EXPECT_EQ(h.box("Text6")->text(), "0.0927572");
+    EXPECT_TRUE(h.msgs().empty() == false);
+}
+
+TEST(SliderPanel, UpdateOptionOffDoesNotSelect) {
+    Harness h(0);
+    h.focusSlider(4);
+    h.t.options.update = false;
+    h.focusSlider(7);
+    EXPECT_EQ(h.panel->SelSlider(), 4);
+    EXPECT_EQ(h.box("Text11")->text(), "4");
+}
+
+TEST(SliderPanel, ExponentTwoIsUsedAsTypedButStoredAs099) {
+    Harness h(0);
+    h.focusSlider(0);
+    h.box("Text7")->setText("2");
+    EXPECT_EQ(h.rec().curve[0], 0.99f);
+    EXPECT_EQ(h.box("Text7")->text(), "2");
+    QTest::keyClick(h.sb(0), Qt::Key_PageUp);  // 16: b = 2 bends upwards
+    const double shown = h.box("Text6")->text().toDouble();
+    EXPECT_GT(shown, 16.0 / 127.0);
+    h.focusSlider(1);
+    h.focusSlider(0);
+    EXPECT_EQ(h.box("Text7")->text(), "0.99");
+}
+
+// ---- 14-bit pairs ----
+
+TEST(SliderPanel14, PairSendsMsbOnlyWhenItChanges) {
+    Harness h(4, [](PanelRec& r) {
+        r.values[0] = 8191;
+        r.values[3] = 8192;
+    });
+    clickArrow(h.sb(0), true);
+    EXPECT_EQ(h.panel->position(0), 8192);
+    EXPECT_EQ(h.msgs(), (Msgs{{0xB0, 0x00, 0x40}, {0xB0, 0x20, 0x00}}));
+
+    // The first movement after loading sends the msb; later ones keep quiet while it stays.
+    h.t.midi.clear();
+    h.focusSlider(3);
+    QTest::keyClick(h.sb(3), Qt::Key_Up);
+    EXPECT_EQ(h.msgs(), (Msgs{cc(0, 3, 64), cc(0, 35, 1)}));
+    h.t.midi.clear();
+    for (int k = 0; k < 7; ++k) QTest::keyClick(h.sb(3), Qt::Key_Up);
+    QTest::keyClick(h.sb(3), Qt::Key_Down);
+    QTest::keyClick(h.sb(3), Qt::Key_Up);
+    Msgs want;
+    for (int v = 2; v <= 8; ++v) want.push_back(cc(0, 35, v));
+    want.push_back(cc(0, 35, 7));
+    want.push_back(cc(0, 35, 8));
+    EXPECT_EQ(h.msgs(), want);
+    h.t.midi.clear();
+    for (int k = 0; k < 9; ++k) QTest::keyClick(h.sb(3), Qt::Key_Down);
+    EXPECT_EQ(h.panel->position(3), 8191);
+    EXPECT_EQ(h.msgs().at(h.msgs().size() - 2), cc(0, 3, 63));
+    EXPECT_EQ(h.msgs().back(), cc(0, 35, 127));
+    EXPECT_EQ(h.label1(3), " 8191");
+}
+
+TEST(SliderPanel14, Text12ReroutesTheLsb) {
+    Harness h(4);
+    h.focusSlider(2);
+    EXPECT_EQ(h.box("Text12")->text(), "34");
+    h.typeAndLeave("Text12", "40");
+    EXPECT_EQ(h.rec().ctlr[34], 40);
+    h.t.midi.clear();
+    h.sb(2)->setFocus();
+    QTest::keyClick(h.sb(2), Qt::Key_Up);
+    EXPECT_EQ(h.msgs(), (Msgs{cc(0, 2, 0), cc(0, 40, 1)}));
+}
+
+TEST(SliderPanel14, TopPositionLabel) {
+    Harness h(5);
+    dragThumb(h.sb(0), -3000, 3);
+    EXPECT_EQ(h.panel->position(0), 16383);
+    EXPECT_EQ(h.label1(0), " 16383");
+    EXPECT_EQ(h.msgs().back(), cc(0, 32, 127));
+}
+
+// ---- Send Current CCs ----
+
+TEST(SliderPanel, SendCurrentWithAutoNoteFramesAll64) {
+    Harness h(0, [](PanelRec& r) { r.values[63] = 99; r.view64 = kFalse; });
+    h.t.options.autoNoteOn = true;
+    EXPECT_FALSE(h.sb(40)->isVisible());
+    QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
+    const Msgs m = h.msgs();
+    ASSERT_EQ(m.size(), 66u);
+    EXPECT_EQ(m.front(), (Msg{0x90, 60, 64}));
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(m[1 + i], cc(0, i, i == 63 ? 99 : 0));
+    EXPECT_EQ(m.back(), (Msg{0x80, 60, 0}));
+}
+
+TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
+    Harness h(4, [](PanelRec& r) { r.values[1] = 8200; });
+    h.t.options.autoNoteOn = true;
+    QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
+    const Msgs m = h.msgs();
+    ASSERT_EQ(m.size(), 66u);
+    EXPECT_EQ(m.front(), (Msg{0x90, 60, 64}));
+    EXPECT_EQ(m[3], cc(0, 1, 64));
+    EXPECT_EQ(m[4], cc(0, 33, 8));
+    EXPECT_EQ(m[63], cc(0, 31, 0));
+    EXPECT_EQ(m[64], cc(0, 63, 0));
+    EXPECT_EQ(m.back(), (Msg{0x80, 60, 0}));
+    // LastMsb is untouched: the next step of slider 1 still sends its msb first.
+    h.t.midi.clear();
+    h.t.options.autoNoteOn = false;
+    h.focusSlider(1);
+    QTest::keyClick(h.sb(1), Qt::Key_Up);
+    EXPECT_EQ(h.msgs(), (Msgs{cc(0, 1, 64), cc(0, 33, 9)}));
+}
+
+// ---- filling from the record ----
+
+TEST(SliderPanel, FillingSendsStoredNoteOnAndChangedSliders) {
+    test::TestEnv t;
+    t.state.setup = DefaultSetup();
+    PanelRec& r = t.state.panel(2);
+    r.note_on = 1;
+    r.note_chan = 2;
+    r.note_num = 61;
+    r.note_vel = 100;
+    r.values[7] = 42;
+    r.chan = 1;
+    r.cc_offset = 3;
+    SliderPanel p(2, t.env);
+    p.show();
+    EXPECT_EQ(t.midi.messages(), (Msgs{{0x92, 61, 100}, cc(1, 10, 42)}));
+    EXPECT_EQ(p.windowTitle(), "7bit Slider  3");
+    EXPECT_EQ(p.findChild<QLabel*>("labl_ctlr_num_7")->text(), " 10");
+    EXPECT_EQ(p.findChild<QLabel*>("Label1_7")->text(), " 42");
+    // Showing again is no new loading.
+    t.midi.clear();
+    p.hide();
+    p.show();
+    EXPECT_TRUE(t.midi.messages().empty());
+}
+
+TEST(SliderPanel, FillDDCopiesWindowIntoRecord) {
+    Harness h(4);
+    clickArrow(h.sb(6), true);
+    QTest::mouseClick(h.child<QCheckBox>("NoteOnCeck"), Qt::LeftButton);
+    h.panel->move(100, 50);
+    h.panel->resize(600, 300);
+    h.panel->fill_DD();
+    EXPECT_EQ(h.rec().values[6], 1);
+    EXPECT_EQ(h.rec().note_on, 1);
+    EXPECT_EQ(h.rec().win_state, 0);
+    EXPECT_EQ(h.rec().win_width, h.panel->frameGeometry().width() * 15);
+    EXPECT_EQ(h.rec().win_height, h.panel->frameGeometry().height() * 15);
+    EXPECT_EQ(h.rec().win_left, h.panel->frameGeometry().x() * 15);
+    EXPECT_EQ(h.panel->windowTitle(), "14bit Slider  1");
+}
+
+// ---- tool strip boxes and bad input ----
+
+TEST(SliderPanel, CcBoxesWithOffset) {
+    Harness h(0);
+    h.typeAndLeave("Text1", "10");
+    EXPECT_EQ(h.rec().cc_offset, 10);
+    EXPECT_EQ(h.ccLabel(63), " 73");
+    h.focusSlider(6);
+    struct {
+        const char* typed;
+        int stored;
+        const char* label;
+    } table[] = {{"25", 15, " 25"}, {"4", 0, " 10"}, {"300", 117, " 127"}, {"20.5", 10, " 20"}};
+    for (const auto& c : table) {
+        h.typeAndLeave("Text11", c.typed);
+        EXPECT_EQ(h.rec().ctlr[6], c.stored) << c.typed;
+        EXPECT_EQ(h.ccLabel(6), c.label) << c.typed;
+    }
+    h.typeAndLeave("Text1", "200");
+    EXPECT_EQ(h.rec().cc_offset, 127);
+    h.typeAndLeave("Text1", "-5");
+    EXPECT_EQ(h.rec().cc_offset, 0);
+}
+
+TEST(SliderPanel, ChannelBoxLimits) {
+    Harness h(0);
+    const std::pair<const char*, int> table[] = {{"20", 15}, {"", 0}, {"0", 0}, {"16", 15}, {"2.5", 2}, {"3.5", 2}};
+    for (auto [typed, chan] : table) {
+        h.box("Text2")->setText(typed);
+        EXPECT_EQ(h.rec().chan, chan) << typed;
+        EXPECT_EQ(h.box("Text2")->text(), typed);
+    }
+    h.box("Text2")->setText("20");
+    QTest::keyClick(h.sb(0), Qt::Key_Up);
+    EXPECT_EQ(h.msgs().back()[0], 0xBF);
+}
+
+TEST(SliderPanel, RangeAndExponentBoxes) {
+    Harness h(0);
+    h.focusSlider(2);
+    const std::pair<const char*, float> curves[] = {{"1.5", 0.99f}, {"-3", 0.0f}, {"Linear", 0.0f}, {"0.25", 0.25f}};
+    for (auto [typed, stored] : curves) {
+        h.box("Text7")->setText(typed);
+        EXPECT_EQ(h.rec().curve[2], stored) << typed;
+    }
+    h.box("Text4")->setText("20");
+    h.box("Text5")->setText("1e300");
+    EXPECT_EQ(h.rec().min_val[2], 20.0f);
+    EXPECT_EQ(h.rec().max_val[2], 3.40282347e38f);
+    h.child<QPlainTextEdit>("Text3")->setPlainText("x\ny");
+    EXPECT_EQ(h.rec().comments[2], "x\r\ny");
+}
+
+TEST(SliderPanel, TestNoteClampsAndStores) {
+    Harness h(0);
+    struct {
+        const char *chan, *note, *vel;
+        const char* chanAfter;
+        Msg on;
+    } table[] = {{"0", "60", "96", "1", {0x90, 60, 96}},
+                 {"abc", "61", "97", "1", {0x90, 61, 97}},
+                 {"17", "200", "-4", "16", {0x9F, 127, 0}},
+                 {"3", "64.5", "65.5", "3", {0x92, 64, 66}}};
+    auto* check = h.child<QCheckBox>("NoteOnCeck");
+    for (const auto& c : table) {
+        h.box("Text10")->setText(c.chan);
+        h.box("Text8")->setText(c.note);
+        h.box("Text9")->setText(c.vel);
+        h.t.midi.clear();
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTest::mouseClick(check, Qt::LeftButton);
+        EXPECT_EQ(h.box("Text10")->text(), c.chanAfter);
+        Msg off = c.on;
+        off[0] -= 0x10;  // the note-off keeps the velocity
+        EXPECT_EQ(h.msgs(), (Msgs{c.on, off})) << c.chan;
+        EXPECT_EQ(h.rec().note_chan, c.on[0] - 0x90);
+        EXPECT_EQ(h.rec().note_num, c.on[1]);
+        EXPECT_EQ(h.rec().note_vel, c.on[2]);
+    }
+}
+
+TEST(SliderPanel, ControllerAbove127FromASetupIsNeverSent) {
+    Harness h(0, [](PanelRec& r) {
+        r.ctlr[1] = 200;
+        r.chan = 40;  // a channel beyond 15 stays on channel 16
+    });
+    EXPECT_EQ(h.ccLabel(1), " 200");
+    QTest::keyClick(h.sb(1), Qt::Key_Up);
+    EXPECT_TRUE(h.msgs().empty());
+    QTest::keyClick(h.sb(2), Qt::Key_Up);
+    EXPECT_EQ(h.msgs(), (Msgs{cc(15, 2, 1)}));
+}
+
+// ---- layout ----
+
+int px(int twips) { return twips / 15; }
+
+TEST(SliderPanel, Layout64And32Views) {
+    Harness h(0);
+    h.panel->resize(h.panel->width(), px(6000));
+    QApplication::processEvents();
+    EXPECT_EQ(h.sb(0)->y(), px(1410));
+    EXPECT_EQ(h.sb(0)->height(), px(1965));
+    EXPECT_EQ(h.sb(32)->y(), px(3795));
+    EXPECT_EQ(h.sb(32)->height(), px(1965));
+    EXPECT_EQ(h.child<QLabel>("Label1_0")->y(), px(3375));
+    EXPECT_EQ(h.child<QLabel>("Label1_40")->y(), px(5760));
+    EXPECT_EQ(h.child<QFrame>("Line2")->y(), px(3615));
+    EXPECT_EQ(h.sb(9)->x(), px(30 + 300 * 9 + 120));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QTest::mouseClick(h.child<QRadioButton>("vie32"), Qt::LeftButton);
+    EXPECT_EQ(h.sb(0)->y(), px(1410));
+    EXPECT_EQ(h.sb(0)->height(), px(4350));
+    EXPECT_FALSE(h.sb(32)->isVisible());
+    EXPECT_FALSE(h.child<QLabel>("Label1_63")->isVisible());
+    QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
+    EXPECT_EQ(h.msgs().size(), 64u);
+
+    h.t.state.setup.ShowPanels = 0;
+    h.panel->setToolStripVisible(false);
+    EXPECT_FALSE(h.child<QWidget>("SSPanel1")->isVisible());
+    EXPECT_EQ(h.child<QLabel>("labl_ctlr_num_0")->y(), 0);
+    EXPECT_EQ(h.sb(0)->y(), px(180));
+}
+
+TEST(SliderPanel, WidthIsCapped) {
+    for (int ndx : {0, 4}) {
+        Harness h(ndx);
+        h.panel->resize(800, h.panel->height());
+        QApplication::processEvents();
+        EXPECT_EQ(h.panel->frameGeometry().width(), px(ndx == 0 ? 10200 : 10300)) << ndx;
+    }
+}
+
+TEST(SliderPanel14, Layout4000) {
+    Harness h(4);
+    h.panel->resize(h.panel->width(), px(4000));
+    QApplication::processEvents();
+    EXPECT_EQ(h.sb(0)->y(), px(1410));
+    EXPECT_EQ(h.sb(0)->height(), px(2110));
+    EXPECT_EQ(h.child<QLabel>("Label1_0")->y(), px(3520));
+    EXPECT_EQ(h.child<QLabel>("Label1_1")->y(), px(3760));
+}
+
+// ---- keys ----
+
+TEST(SliderPanel, KeysOnAFocusedSliderReachTheKeyboardAndMoveTheSlider) {
+    Harness h(0);
+    h.focusSlider(3);
+    QTest::keyClick(h.sb(3), Qt::Key_A);
+    QTest::keyClick(h.sb(3), Qt::Key_Up, Qt::ShiftModifier);
+    // Shift goes down and up as a key of its own, as on the PC.
+    EXPECT_EQ(h.t.keys.downs, (std::vector<std::pair<int, int>>{{0x41, 0}, {0x10, 1}, {0x26, 1}}));
+    EXPECT_EQ(h.t.keys.ups, (std::vector<std::pair<int, int>>{{0x41, 0}, {0x26, 1}, {0x10, 0}}));
+    EXPECT_EQ(h.panel->position(3), 1);
+    // A key typed into a box reaches the keyboard as well.
+    h.box("Text4")->setFocus();
+    QTest::keyClick(h.box("Text4"), Qt::Key_Z);
+    EXPECT_EQ(h.t.keys.downs.back(), (std::pair<int, int>{0x5A, 0}));
+}
+
+TEST(SliderPanel14, KeysPassOnlyWhileNoControlHasFocus) {
+    Harness h(4);
+    h.focusSlider(3);
+    QTest::keyClick(h.sb(3), Qt::Key_A);
+    EXPECT_TRUE(h.t.keys.downs.empty());
+    QApplication::focusWidget()->clearFocus();
+    QTest::keyClick(h.panel.get(), Qt::Key_A);
+    EXPECT_EQ(h.t.keys.downs, (std::vector<std::pair<int, int>>{{0x41, 0}}));
+    EXPECT_EQ(h.t.keys.ups, (std::vector<std::pair<int, int>>{{0x41, 0}}));
+}
+
+// ---- exports through the buttons ----
+
+std::string fixture(const std::string& name) {
+    const char* dir = std::getenv("ZELK_TEST_DATA");
+    std::ifstream in(std::string(dir ? dir : "tests/data") + "/sliders/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(SliderPanel, ExportButtonsAppendTheWorkedExample) {
+    Harness h(0, [](PanelRec& r) {
+        r.ctlr[0] = 7;
+        r.comments[0] = "volume";
+        r.values[0] = 64;
+        r.ctlr[1] = 10;
+        r.min_val[1] = -1;
+        r.comments[1] = "pan";
+        r.values[1] = 127;
+    });
+    h.t.state.setup.BoardText = "before";
+    QTest::mouseClick(h.child<QPushButton>("ccCallButton"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("PfieldButton"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("ValuesList_button"), Qt::LeftButton);
+    EXPECT_EQ(h.t.state.setup.BoardText, "before" + fixture("worked7_ccs_call.txt") + fixture("worked7_pfields.txt") +
+                                             fixture("worked7_values_list.txt"));
+    EXPECT_EQ(h.t.board.shown, 3);
+}
+
+TEST(SliderPanel14, ExportButtonsOn32Sliders) {
+    Harness h(5, [](PanelRec& r) {
+        r.values[0] = 8192;
+        r.chan = 9;
+    });
+    QTest::mouseClick(h.child<QPushButton>("ccCallButton"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("PfieldButton"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("ValuesList_button"), Qt::LeftButton);
+    EXPECT_EQ(h.t.state.setup.BoardText,
+              fixture("bit14_ccs_call.txt") + fixture("bit14_pfields.txt") + fixture("bit14_values_list.txt"));
+}
+
+}  // namespace
+}  // namespace zelk
