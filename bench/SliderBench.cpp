@@ -1,0 +1,63 @@
+// Cost of one slider Change with the display on, and of "Send Current CCs" on 64 sliders,
+// on the offscreen platform with the recording MIDI service.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <memory>
+
+#include "model/SetupDefaults.h"
+#include "panels/sliders/SliderPanel.h"
+#include "support/FakeEnv.h"
+
+namespace {
+
+struct Bench {
+    zelk::test::TestEnv t;
+    std::unique_ptr<zelk::SliderPanel> panel;
+    explicit Bench(int ndx) {
+        t.state.setup = zelk::DefaultSetup();
+        t.options.update = true;
+        panel = std::make_unique<zelk::SliderPanel>(ndx, t.env);
+        panel->show();
+        QApplication::processEvents();
+        t.midi.clear();
+    }
+    void trim() {
+        if (t.midi.calls.size() > 4096) t.midi.clear();
+    }
+};
+
+void BM_SliderChangeDisplayOn(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)));
+    QScrollBar* sb = b.panel->slider(5);
+    int k = 0;
+    for (auto _ : state) {
+        sb->setValue((k++ & 1) ? 100 : 101);  // one step up or down: one Change each time
+        b.trim();
+    }
+}
+BENCHMARK(BM_SliderChangeDisplayOn)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+void BM_SendCurrentCCs(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)));
+    auto* send = b.panel->findChild<QPushButton*>(QStringLiteral("Send_button"));
+    for (auto _ : state) {
+        send->click();
+        b.trim();
+    }
+}
+BENCHMARK(BM_SendCurrentCCs)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
