@@ -1,10 +1,57 @@
+// The program: the command line, the real MIDI service and dialogs, the main window.
 #include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/MidiPort.h"
+#if __has_include("midi/RtMidiService.h")
+#include "midi/RtMidiService.h"
+#else
+#include "midi/RecordingMidiService.h"
+namespace zelk {
+// Until the system MIDI service is built in: a service without devices.
+inline std::unique_ptr<MidiService> makeSystemMidiService() {
+    auto s = std::make_unique<RecordingMidiService>();
+    s->outs.clear();
+    s->ins.clear();
+    s->failOpen = 1;
+    return s;
+}
+}  // namespace zelk
+#endif
+#include "model/AppState.h"
+#include "shell/CommandLine.h"
+#include "shell/QtPrompts.h"
+#include "shell/frmMain.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("ZELK");
-    w.show();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    const zelk::CommandLine cl = zelk::parseCommandLine(args);
+    if (cl.action == zelk::CommandLine::Help) {
+        std::fputs(zelk::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (cl.action == zelk::CommandLine::Version) {
+        std::fputs(zelk::versionText().c_str(), stdout);
+        return 0;
+    }
+
+    // Every argument belongs to the setup path, so Qt is handed none of them.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZELK"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.zelk.ZELK"));
+
+    std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
+    zelk::AppState state;
+    zelk::MidiPort port(*midi);
+    zelk::QtPrompts prompts;
+    zelk::frmMain main(state, port, prompts);
+    prompts.setParent(&main);
+    main.startUp(cl.setupPath);
+    main.show();
     return app.exec();
 }

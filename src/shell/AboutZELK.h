@@ -1,0 +1,35 @@
+#pragma once
+// The About window: a picture drawn here, the title line with the version and three small
+// lines. A click anywhere on it or a key that types a character closes it; there is no button.
+#include <QDialog>
+
+class QLabel;
+
+namespace zelk {
+
+class AboutZELK : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutZELK(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;  // "ZELK ver.<version>"
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// The picture of the About window, painted from code.
+class AboutPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+}  // namespace zelk

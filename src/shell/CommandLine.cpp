@@ -1,0 +1,37 @@
+#include "shell/CommandLine.h"
+
+#include "Version.h"
+
+namespace zelk {
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    if (args.size() == 1 && args[0] == "--help") {
+        cl.action = CommandLine::Help;
+        return cl;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        cl.action = CommandLine::Version;
+        return cl;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i) cl.setupPath += ' ';
+        cl.setupPath += args[i];
+    }
+    return cl;
+}
+
+std::string usageText() {
+    return "Usage: zelk [SETUP FILE]\n"
+           "       zelk --help | --version\n"
+           "\n"
+           "ZELK is a MIDI control surface. All arguments, joined by single blanks, are the path\n"
+           "of a setup file (.stp) to load at start. Without one, ZELK starts with the default\n"
+           "setup and sends no MIDI until a device is chosen in Settings > Midi Setup.\n"
+           "\n"
+           "Environment: ZELK_MIDI_API=alsa|jack forces the MIDI system.\n";
+}
+
+std::string versionText() { return std::string("zelk ") + kVersion + "\n"; }
+
+}  // namespace zelk

@@ -1,0 +1,20 @@
+#pragma once
+// The command line: all arguments joined by single blanks are the path of a setup file, so an
+// unquoted path with blanks still works. "--help" or "--version" as the only argument print
+// and end the program.
+#include <string>
+#include <vector>
+
+namespace zelk {
+
+struct CommandLine {
+    enum Action { Run, Help, Version } action = Run;
+    std::string setupPath;  // empty: start without a setup file
+};
+
+// `args` excludes the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+std::string versionText();
+
+}  // namespace zelk

@@ -1,0 +1,30 @@
+#include "shell/CopyBoard.h"
+
+#include "model/AppState.h"
+
+namespace zelk {
+
+CopyBoard::~CopyBoard() { delete board_.data(); }
+
+Board& CopyBoard::show() {
+    if (!board_) board_ = new Board;
+    board_->show();
+    board_->raise();
+    return *board_;
+}
+
+void CopyBoard::open() { show().setText(state_.setup.BoardText); }
+
+void CopyBoard::clear() {
+    state_.setup.BoardText.clear();
+    if (board_) board_->setText(state_.setup.BoardText);
+}
+
+void CopyBoard::appendText(const std::string& text) {
+    state_.setup.BoardText += text;
+    Board& b = show();
+    b.setText(state_.setup.BoardText);
+    b.caretToEnd();
+}
+
+}  // namespace zelk

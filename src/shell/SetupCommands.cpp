@@ -1,0 +1,158 @@
+#include "shell/SetupCommands.h"
+
+#include <QCheckBox>
+#include <QSaveFile>
+#include <QString>
+#include <QWidget>
+
+#include "midi/MidiPort.h"
+#include "model/AppState.h"
+#include "model/SetupFile.h"
+#include "shell/Prompts.h"
+#include "shell/WaitCursor.h"
+#include "shell/frmMain.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+std::string caption(const std::string& prefix, const char* text) { return prefix + text; }
+
+// Encodes the record and replaces the file atomically: on any failure the old file stays.
+Status writeSetup(const std::string& path, const SetupRec& rec) {
+    Result<Bytes> bytes = encodeSetup(rec);
+    if (!bytes) return bytes.error();
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{"the file cannot be written (" + file.errorString().toStdString() +
+                     "); choose another folder or name"};
+    const Bytes& b = bytes.value();
+    if (file.write(reinterpret_cast<const char*>(b.data()), static_cast<qint64>(b.size())) !=
+            static_cast<qint64>(b.size()) ||
+        !file.commit())
+        return Error{"writing failed (" + file.errorString().toStdString() + "); the old file is unchanged"};
+    return Status::success();
+}
+
+}  // namespace
+
+std::string TitlePrefix(const std::string& fileTitle) {
+    // Characters, not bytes: the title is UTF-8.
+    QString t = QString::fromStdString(fileTitle);
+    if (t.size() >= 4) t.chop(4);
+    return t.toStdString() + " - ";
+}
+
+void SplitFileName(const std::string& fileName, std::string& fileTitle, std::string& fileDir) {
+    const auto cut = fileName.find_last_of(kSeparator);
+    if (cut == std::string::npos) {
+        fileTitle = fileName;
+        fileDir.clear();
+    } else {
+        fileTitle = fileName.substr(cut + 1);
+        fileDir = fileName.substr(0, cut + 1);
+    }
+}
+
+void SetTitles(frmMain& main, const std::string& prefix) {
+    main.setWindowTitle(QString::fromStdString(caption(prefix, main.state().MainCaption.c_str())));
+    static const char* const kKinds[kPanelCount] = {
+        "7bit Sliders  1", "7bit Sliders  2", "7bit Sliders  3", "7bit Sliders  4", "14bit Sliders  1",
+        "14bit Sliders  2", "XYin  1", "XYin  2", "Keyboard"};
+    for (int i = 0; i < kPanelCount; ++i)
+        main.panelForm(i).widget()->setWindowTitle(QString::fromStdString(caption(prefix, kKinds[i])));
+}
+
+void SaveWindowsToSetup(frmMain& main) {
+    // The keyboard keeps no window state of its own.
+    for (int i = 0; i < kKeyboardNdx; ++i)
+        if (main.panelSwitch(i)) main.panelForm(i).fill_DD();
+    SetupRec& s = main.state().setup;
+    s.UpdateOpt = main.updateOption() ? 1 : 0;
+    s.ScrollAlways = main.updateAlways() ? kTrue : kFalse;
+    s.ShowPanels = main.showToolbars() ? 1 : 0;
+}
+
+void ApplySetup(frmMain& main) {
+    AppState& st = main.state();
+    main.selectStoredDevices();
+    main.port().OpenMidiOut(st.setup.MidiOutDev);
+    main.setShowToolbars(st.setup.ShowPanels != 0);
+    main.setUpdateOption(st.setup.UpdateOpt != 0);
+    main.setUpdateAlways(isTrue(st.setup.ScrollAlways));
+
+    for (int i = 0; i < kPanelCount; ++i) {
+        PanelWindow& p = main.panelForm(i);
+        if (isTrue(st.panel(i).is_open)) {
+            st.Updating = true;
+            p.update();
+            st.Updating = false;
+            main.setPanelSwitch(i, true);
+            p.layoutPanel();
+        } else if (main.panelSwitch(i)) {
+            // The screen shows the setup as saved: a panel closed in it is closed, and its
+            // record keeps the value the file holds.
+            const std::int16_t stored = st.panel(i).is_open;
+            main.setPanelSwitch(i, false);
+            st.panel(i).is_open = stored;
+        }
+    }
+
+    SplitFileName(st.FileName, st.FileTitle, st.FileDir);
+    SetTitles(main, TitlePrefix(st.FileTitle));
+}
+
+bool LoadSetupFile(frmMain& main, const std::string& path, std::string& error) {
+    Result<SetupRec> rec = [&] {
+        WaitCursor wait;
+        return ReadSetupFile(path);
+    }();
+    if (!rec) {
+        error = rec.message();
+        return false;
+    }
+    WaitCursor wait;
+    AppState& st = main.state();
+    st.setup = std::move(rec.value());
+    st.FileName = path;
+    ApplySetup(main);
+    return true;
+}
+
+void OpenSetup(frmMain& main) {
+    AppState& st = main.state();
+    main.setupDialogFileName = st.FileDir + "*.stp";
+    const std::optional<std::string> chosen = main.prompts().openFile("Open Setup", main.setupDialogFileName);
+    if (!chosen || chosen->empty()) return;
+    main.setupDialogFileName = *chosen;
+    std::string error;
+    if (!LoadSetupFile(main, *chosen, error))
+        main.prompts().message("The setup file \"" + *chosen + "\" could not be loaded: " + error +
+                               "\nThe current setup is unchanged.");
+}
+
+void SaveSetup(frmMain& main) {
+    AppState& st = main.state();
+    if (!st.FileDir.empty() && !st.FileTitle.empty()) main.setupDialogFileName = st.FileDir + st.FileTitle;
+    const std::optional<std::string> chosen = main.prompts().saveFile("Save Setup", main.setupDialogFileName);
+    if (!chosen || chosen->empty()) return;
+    main.setupDialogFileName = *chosen;
+
+    Status saved = [&] {
+        WaitCursor wait;
+        SaveWindowsToSetup(main);
+        return writeSetup(*chosen, st.setup);
+    }();
+    if (!saved) {
+        main.prompts().message("The setup could not be saved to \"" + *chosen + "\": " + saved.message() +
+                               "\nThe file on disk is unchanged.");
+        return;
+    }
+    st.FileName = *chosen;
+    SplitFileName(st.FileName, st.FileTitle, st.FileDir);
+    SetTitles(main, TitlePrefix(st.FileTitle));
+}
+
+}  // namespace zelk

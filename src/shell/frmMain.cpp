@@ -1,0 +1,345 @@
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include "midi/MidiPort.h"
+#include "model/AppState.h"
+#include "model/SetupDefaults.h"
+#include "shell/AboutZELK.h"
+#include "shell/AppIcon.h"
+#include "shell/PanelFactory.h"
+#include "shell/Prompts.h"
+#include "shell/SetupCommands.h"
+#include "shell/Twips.h"
+
+#include "midi/MIDISetupForm.h"
+
+namespace zelk {
+
+// Made on first use and kept: its lists stay filled between showings.
+struct frmMain::MidiDialog {
+    MIDISetupForm form;
+    MidiDialog(AppState& s, MidiPort& p, Prompts& pr, QWidget* parent) : form(s, p, pr, parent) {}
+};
+
+namespace {
+
+constexpr int kButtonAreaShown = 2445;
+constexpr int kButtonAreaHidden = 700;
+
+struct SwitchPlace {
+    const char* box;
+    const char* menu;
+    int left, top, width, height;
+};
+constexpr SwitchPlace kSwitches[9] = {
+    {"Sldr1", "Sliders 1", 270, 270, 675, 195},           {"Sdr2", "Sliders 2", 270, 480, 705, 195},
+    {"Sldr3", "Sliders 3", 270, 690, 705, 195},           {"Sldr4", "Sliders 4", 270, 900, 705, 195},
+    {"14bit1", "14 bit Sliders 1", 1200, 420, 795, 195}, {"14bit2", "14 bit Sliders 2", 1200, 720, 795, 195},
+    {"XYin1", "XYin 1", 2160, 420, 795, 195},             {"XYin2", "XYin 2", 2160, 720, 765, 195},
+    {"Keyboard", "Midi Keyboard", 3000, 540, 1035, 195},
+};
+
+// Places a control at its twip rectangle; a control whose text needs more room grows to
+// fit, keeping its left edge and its vertical centre.
+void place(QWidget* w, int left, int top, int width, int height) {
+    QRect r = twipRect(left, top, width, height);
+    const QSize hint = w->sizeHint();
+    if (hint.width() > r.width()) r.setWidth(hint.width());
+    if (hint.height() > r.height()) {
+        const int grow = hint.height() - r.height();
+        r.adjust(0, -grow / 2, 0, grow - grow / 2);
+    }
+    w->setGeometry(r);
+}
+
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
+    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+}
+
+}  // namespace
+
+frmMain::frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
+    : QMainWindow(parent), state_(state), port_(port), prompts_(prompts), board_(state),
+      env_{state, port, *this, board_, nullptr} {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromStdString(state_.MainCaption));
+    setWindowIcon(appIcon());
+
+    // MIDI errors of open and close are shown in a plain box; the operation waits for it.
+    port_.onError = [this](const std::string& text) { prompts_.message(text); };
+    showAbout = [](QWidget* p) {
+        AboutZELK about(p);
+        about.exec();
+    };
+    quitApp = [] { QCoreApplication::quit(); };
+
+    // Start-up: no device open, the height with the button area, the start-up record.
+    buttonAreaHeight_ = kButtonAreaShown;
+    InitStartupSetup(state_.setup);
+
+    buildButtonArea();
+    buildMenus();
+    connectOptions();
+
+    for (int i = 0; i < kPanelCount; ++i) 
+        PanelForms_[static_cast<std::size_t>(i)] = maker ? maker(i, env_) : makePanel(i, env_);
+    // The other panels hand PC keys to the keyboard panel.
+    env_.keys = dynamic_cast<PcKeySink*>(PanelForms_[kKeyboardNdx].get());
+
+    move(twipsToPx(60), twipsToPx(630));
+    resize(twipsToPx(11565), twipsToPx(buttonAreaHeight_));
+    applyHeight();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildButtonArea() {
+    SSPanel1 = new QWidget(this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    QFont f = SSPanel1->font();
+    f.setPointSizeF(8.25);
+    SSPanel1->setFont(f);
+    setCentralWidget(SSPanel1);
+
+    auto pictureButton = [this](const char* name, const char* text, const QIcon& icon) {
+        auto* b = new QToolButton(SSPanel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(text));
+        b->setIcon(icon);
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        return b;
+    };
+    Command1 = pictureButton("Command1", "load", themeIcon("document-open", QStyle::SP_DialogOpenButton, style()));
+    Command1->setGeometry(twipRect(90, 90, 465, 495));
+    Command2 = pictureButton("Command2", "save", themeIcon("document-save", QStyle::SP_DialogSaveButton, style()));
+    Command2->setGeometry(twipRect(600, 90, 465, 495));
+    MIDI_setup_button = pictureButton("MIDI_setup_button", "MIDI setup",
+                                      themeIcon("audio-card", QStyle::SP_DriveNetIcon, style()));
+    MIDI_setup_button->setGeometry(twipRect(90, 660, 1005, 615));
+
+    auto* panels = new QGroupBox(QStringLiteral("Panels"), SSPanel1);
+    panels->setGeometry(twipRect(1200, 60, 4215, 1215));
+    for (int i = 0; i < kPanelCount; ++i) {
+        const SwitchPlace& s = kSwitches[i];
+        auto* box = new QCheckBox(QString::fromLatin1(s.box), panels);
+        box->setObjectName(QStringLiteral("SldrCheck%1").arg(i));
+        place(box, s.left, s.top, s.width, s.height);
+        SldrCheck[static_cast<std::size_t>(i)] = box;
+    }
+
+    ShowPanelCheck = new QCheckBox(QStringLiteral("Show toolbars"), SSPanel1);
+    ShowPanelCheck->setObjectName(QStringLiteral("ShowPanelCheck"));
+    ShowPanelCheck->setChecked(true);
+    place(ShowPanelCheck, 5520, 300, 1365, 195);
+    AutoNote_check = new QCheckBox(QStringLiteral("Auto Note on/off"), SSPanel1);
+    AutoNote_check->setObjectName(QStringLiteral("AutoNote_check"));
+    place(AutoNote_check, 5520, 690, 1575, 195);
+
+    auto* update = new QGroupBox(QStringLiteral("Update controller values"), SSPanel1);
+    update->setGeometry(twipRect(7080, 60, 2115, 1095));
+    Update_Check = new QCheckBox(QStringLiteral("Update option"), update);
+    Update_Check->setObjectName(QStringLiteral("Update_Check"));
+    Update_Check->setChecked(true);
+    place(Update_Check, 300, 270, 1305, 195);
+    AlwaysCheck = new QCheckBox(QStringLiteral("Update Always"), update);
+    AlwaysCheck->setObjectName(QStringLiteral("AlwaysCheck"));
+    place(AlwaysCheck, 300, 630, 1455, 195);
+
+    auto* copy = new QGroupBox(QStringLiteral("CopyBoard"), SSPanel1);
+    copy->setGeometry(twipRect(9360, 60, 1875, 1095));
+    OpenBoard_button = new QPushButton(QStringLiteral("Open CopyBoard"), copy);
+    OpenBoard_button->setObjectName(QStringLiteral("OpenBoard_button"));
+    OpenBoard_button->setGeometry(twipRect(210, 270, 1455, 345));
+    ClearCbButton = new QPushButton(QStringLiteral("Clear CopyBoard"), copy);
+    ClearCbButton->setObjectName(QStringLiteral("ClearCbButton"));
+    ClearCbButton->setGeometry(twipRect(210, 660, 1455, 345));
+}
+
+QAction* frmMain::addItem(QMenu* menu, const QString& name, const QString& text, bool checkable) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    return a;
+}
+
+void frmMain::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    MenuOpenSetup = addItem(file, QStringLiteral("MenuOpenSetup"), QStringLiteral("&Open Setup"));
+    MenuOpenSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MenuSaveSetup = addItem(file, QStringLiteral("MenuSaveSetup"), QStringLiteral("&Save Setup"));
+    MenuSaveSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    MenuShowToolbars = addItem(view, QStringLiteral("MenuShowToolbars"), QStringLiteral("Show Toolbars"), true);
+    MenuShowToolbars->setChecked(true);
+    MenuOpenBoard = addItem(view, QStringLiteral("MenuOpenBoard"), QStringLiteral("Open Copy Board"));
+    MenuShowButtonArea =
+        addItem(view, QStringLiteral("MenuShowButtonArea"), QStringLiteral("Show button area"), true);
+    MenuShowButtonArea->setChecked(true);
+
+    QMenu* windows = menuBar()->addMenu(QStringLiteral("Open/close windows"));
+    for (int i = 0; i < kPanelCount; ++i)
+        MenuSld[static_cast<std::size_t>(i)] =
+            addItem(windows, QStringLiteral("MenuSld%1").arg(i), QString::fromLatin1(kSwitches[i].menu), true);
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+    MenuMidiSetup = addItem(settings, QStringLiteral("MenuMidiSetup"), QStringLiteral("&Midi Setup"));
+    MenuMidiSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    QMenu* display = settings->addMenu(QStringLiteral("Update Values Display"));
+    MenuUpScrollOn = addItem(display, QStringLiteral("MenuUpScrollOn"), QStringLiteral("Off"));
+    display->addSeparator();
+    MenuScrollTotal = addItem(display, QStringLiteral("MenuScrollTotal"), QStringLiteral("Always"), true);
+    MenuScrollPartial = addItem(display, QStringLiteral("MenuScrollPartial"),
+                                QStringLiteral("Only when mouse button is releasing"), true);
+    MenuScrollPartial->setChecked(true);
+    MenuAutoNote = addItem(settings, QStringLiteral("MenuAutoNote"), QStringLiteral("Auto note on"), true);
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
+    MenuAbZELK = addItem(about, QStringLiteral("MenuAbZELK"), QStringLiteral("About Brondavel"));
+}
+
+void frmMain::connectOptions() {
+    // Commands.
+    connect(Command1, &QAbstractButton::clicked, this, [this] { OpenSetup(*this); });
+    connect(MenuOpenSetup, &QAction::triggered, this, [this] { OpenSetup(*this); });
+    connect(Command2, &QAbstractButton::clicked, this, [this] { SaveSetup(*this); });
+    connect(MenuSaveSetup, &QAction::triggered, this, [this] { SaveSetup(*this); });
+    connect(MIDI_setup_button, &QAbstractButton::clicked, this, &frmMain::showMidiSetup);
+    connect(MenuMidiSetup, &QAction::triggered, this, &frmMain::showMidiSetup);
+    connect(OpenBoard_button, &QAbstractButton::clicked, this, [this] { board_.open(); });
+    connect(MenuOpenBoard, &QAction::triggered, this, [this] { board_.open(); });
+    connect(ClearCbButton, &QAbstractButton::clicked, this, [this] { board_.clear(); });
+    connect(MenuAbZELK, &QAction::triggered, this, &frmMain::showAboutModal);
+
+    // Panel switches: the check box is the state; the menu mark, the record and the window follow.
+    for (int i = 0; i < kPanelCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        connect(SldrCheck[k], &QCheckBox::toggled, this, [this, i, k](bool on) {
+            MenuSld[k]->setChecked(on);
+            state_.panel(i).is_open = on ? kTrue : kFalse;
+            QWidget* w = PanelForms_[k]->widget();
+            on ? w->show() : w->hide();
+        });
+        connect(MenuSld[k], &QAction::triggered, this, [this, i, k] {
+            setPanelSwitch(i, !SldrCheck[k]->isChecked());
+            MenuSld[k]->setChecked(SldrCheck[k]->isChecked());
+        });
+    }
+
+    connect(ShowPanelCheck, &QCheckBox::toggled, this, [this](bool on) {
+        state_.setup.ShowPanels = on ? 1 : 0;
+        MenuShowToolbars->setChecked(on);
+        for (int i = kFirst7Bit; i < kFirstXY; ++i) {
+            if (!isTrue(state_.panel(i).is_open)) continue;
+            PanelWindow& p = panelForm(i);
+            p.setToolStripVisible(on);
+            p.layoutPanel();
+            if (on) p.widget()->show();
+        }
+    });
+    connect(MenuShowToolbars, &QAction::triggered, this, [this] {
+        setShowToolbars(!ShowPanelCheck->isChecked());
+        MenuShowToolbars->setChecked(ShowPanelCheck->isChecked());
+    });
+
+    // The menu item names the action that choosing it performs.
+    connect(Update_Check, &QCheckBox::toggled, this,
+            [this](bool on) { MenuUpScrollOn->setText(on ? QStringLiteral("Off") : QStringLiteral("On")); });
+    connect(MenuUpScrollOn, &QAction::triggered, this, [this] { setUpdateOption(!Update_Check->isChecked()); });
+
+    connect(AlwaysCheck, &QCheckBox::toggled, this, [this](bool on) {
+        MenuScrollTotal->setChecked(on);
+        MenuScrollPartial->setChecked(!on);
+    });
+    connect(MenuScrollTotal, &QAction::triggered, this, [this] {
+        MenuScrollTotal->setChecked(true);
+        MenuScrollPartial->setChecked(false);
+        AlwaysCheck->setChecked(true);
+    });
+    connect(MenuScrollPartial, &QAction::triggered, this, [this] {
+        MenuScrollPartial->setChecked(true);
+        MenuScrollTotal->setChecked(false);
+        AlwaysCheck->setChecked(false);
+    });
+
+    connect(AutoNote_check, &QCheckBox::toggled, this, [this](bool on) { MenuAutoNote->setChecked(on); });
+    connect(MenuAutoNote, &QAction::triggered, this, [this] {
+        setAutoNote(!AutoNote_check->isChecked());
+        MenuAutoNote->setChecked(AutoNote_check->isChecked());
+    });
+
+    connect(MenuShowButtonArea, &QAction::triggered, this, [this] { setButtonAreaShown(!SSPanel1->isVisibleTo(this)); });
+}
+
+void frmMain::startUp(const std::string& commandLinePath) {
+    state_.FileName = commandLinePath;
+    if (!commandLinePath.empty()) {
+        std::string error;
+        if (LoadSetupFile(*this, commandLinePath, error)) return;
+        prompts_.message("The setup file \"" + commandLinePath + "\" could not be loaded: " + error +
+                         "\nZELK starts with the default setup.");
+        state_.FileName.clear();
+    }
+    showAbout(nullptr);
+    FillDefaultSetup(state_.setup);
+    setUpdateAlways(false);
+}
+
+bool frmMain::updateOption() const { return Update_Check->isChecked(); }
+bool frmMain::updateAlways() const { return MenuScrollTotal->isChecked(); }
+bool frmMain::showToolbars() const { return ShowPanelCheck->isChecked(); }
+bool frmMain::autoNote() const { return AutoNote_check->isChecked(); }
+
+bool frmMain::panelSwitch(int i) const { return SldrCheck.at(static_cast<std::size_t>(i))->isChecked(); }
+void frmMain::setPanelSwitch(int i, bool on) { SldrCheck.at(static_cast<std::size_t>(i))->setChecked(on); }
+void frmMain::setShowToolbars(bool on) { ShowPanelCheck->setChecked(on); }
+void frmMain::setUpdateOption(bool on) { Update_Check->setChecked(on); }
+void frmMain::setUpdateAlways(bool on) {
+    // The marks follow the box; set them too, since an unchanged box runs no handling.
+    AlwaysCheck->setChecked(on);
+    MenuScrollTotal->setChecked(on);
+    MenuScrollPartial->setChecked(!on);
+}
+void frmMain::setAutoNote(bool on) { AutoNote_check->setChecked(on); }
+
+bool frmMain::buttonAreaShown() const { return MenuShowButtonArea->isChecked(); }
+
+void frmMain::setButtonAreaShown(bool shown) {
+    MenuShowButtonArea->setChecked(shown);
+    SSPanel1->setVisible(shown);
+    buttonAreaHeight_ = shown ? kButtonAreaShown : kButtonAreaHidden;
+    applyHeight();
+}
+
+// The width stays the user's; the height is always ButtonAreaHeight.
+void frmMain::applyHeight() { setFixedHeight(twipsToPx(buttonAreaHeight_)); }
+
+MIDISetupForm& frmMain::midiSetupForm() {
+    if (!midi_) midi_ = std::make_unique<MidiDialog>(state_, port_, prompts_, this);
+    return midi_->form;
+}
+
+void frmMain::showMidiSetup() { midiSetupForm().showModal(); }
+
+void frmMain::selectStoredDevices() { midiSetupForm().selectStored(); }
+
+void frmMain::showAboutModal() { showAbout(this); }
+
+void frmMain::closeEvent(QCloseEvent* e) {
+    // Nothing is saved and nothing is asked: the output is reset and closed, and the program ends.
+    port_.CloseMidiOut();
+    e->accept();
+    quitApp();
+}
+
+}  // namespace zelk

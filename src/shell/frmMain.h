@@ -1,0 +1,130 @@
+#pragma once
+// The main window: menus and the button area with the file buttons, the MIDI setup button,
+// the nine panel switches and the global options. The panels read the options from its
+// controls at the moment of each event (MainOptions). Its height is held at
+// ButtonAreaHeight; closing it closes the MIDI output and ends the program.
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/CopyBoard.h"
+#include "shell/PanelEnv.h"
+#include "model/SetupRec.h"
+#include "shell/PanelWindow.h"
+
+class QAction;
+class QCheckBox;
+class QAbstractButton;
+
+namespace zelk {
+
+class MidiPort;
+class MIDISetupForm;
+class Prompts;
+struct AppState;
+
+class frmMain : public QMainWindow, public MainOptions {
+    Q_OBJECT
+public:
+    // Runs the first steps of start-up: no device open, the start-up record, the nine panel
+    // windows made hidden. `startUp` does the rest; production then shows the window.
+    using PanelMaker = std::function<std::unique_ptr<PanelWindow>(int ndx, PanelEnv& env)>;
+    // `maker` makes the panel windows (tests hand in recording panels).
+    frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker = {},
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The setup file named on the command line is loaded and applied; without one (or when
+    // it cannot be loaded, after saying why) the About window is shown modally and the
+    // defaults are filled in.
+    void startUp(const std::string& commandLinePath);
+
+    // MainOptions
+    bool updateOption() const override;
+    bool updateAlways() const override;
+    bool showToolbars() const override;
+    bool autoNote() const override;
+
+    // Setting an option from the program runs the same handling as the user's change.
+    bool panelSwitch(int i) const;
+    void setPanelSwitch(int i, bool on);
+    void setShowToolbars(bool on);
+    void setUpdateOption(bool on);
+    void setUpdateAlways(bool on);
+    void setAutoNote(bool on);
+    bool buttonAreaShown() const;
+    void setButtonAreaShown(bool shown);
+    int ButtonAreaHeight() const { return buttonAreaHeight_; }
+
+    AppState& state() { return state_; }
+    MidiPort& port() { return port_; }
+    Prompts& prompts() { return prompts_; }
+    CopyBoard& copyBoard() { return board_; }
+    PanelWindow& panelForm(int ndx) { return *PanelForms_.at(static_cast<std::size_t>(ndx)); }
+    PanelEnv& panelEnv() { return env_; }
+
+    // The MIDI device setup dialog: shown modally, or its lists set from the record.
+    MIDISetupForm& midiSetupForm();
+    void showMidiSetup();
+    void selectStoredDevices();
+    void showAboutModal();
+
+    // The setup file dialog keeps its file name between uses.
+    std::string setupDialogFileName = "*.stp";
+
+    // Seams: how the About window is shown modally, and how the program ends.
+    std::function<void(QWidget* parent)> showAbout;
+    std::function<void()> quitApp;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildButtonArea();
+    void buildMenus();
+    void connectOptions();
+    void applyHeight();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& text, bool checkable = false);
+
+    AppState& state_;
+    MidiPort& port_;
+    Prompts& prompts_;
+    CopyBoard board_;
+    PanelEnv env_;
+    std::array<std::unique_ptr<PanelWindow>, kPanelCount> PanelForms_{};
+    int buttonAreaHeight_ = 2445;
+
+    struct MidiDialog;
+    std::unique_ptr<MidiDialog> midi_;
+
+public:
+    // The controls, under their designer names (also their object names).
+    QWidget* SSPanel1 = nullptr;
+    QAbstractButton* Command1 = nullptr;
+    QAbstractButton* Command2 = nullptr;
+    QAbstractButton* MIDI_setup_button = nullptr;
+    std::array<QCheckBox*, 9> SldrCheck{};
+    QCheckBox* ShowPanelCheck = nullptr;
+    QCheckBox* AutoNote_check = nullptr;
+    QCheckBox* Update_Check = nullptr;
+    QCheckBox* AlwaysCheck = nullptr;
+    QAbstractButton* OpenBoard_button = nullptr;
+    QAbstractButton* ClearCbButton = nullptr;
+
+    QAction* MenuOpenSetup = nullptr;
+    QAction* MenuSaveSetup = nullptr;
+    QAction* MenuShowToolbars = nullptr;
+    QAction* MenuOpenBoard = nullptr;
+    QAction* MenuShowButtonArea = nullptr;
+    std::array<QAction*, 9> MenuSld{};
+    QAction* MenuMidiSetup = nullptr;
+    QAction* MenuUpScrollOn = nullptr;
+    QAction* MenuScrollTotal = nullptr;
+    QAction* MenuScrollPartial = nullptr;
+    QAction* MenuAutoNote = nullptr;
+    QAction* MenuAbZELK = nullptr;
+};
+
+}  // namespace zelk

@@ -1,0 +1,75 @@
+// The About window's closing rules and the command line.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include "Version.h"
+#include "shell/AboutZELK.h"
+#include "shell/CommandLine.h"
+
+using namespace zelk;
+
+namespace {
+
+TEST(CommandLine, ArgumentsJoinIntoOnePath) {
+    const struct {
+        std::vector<std::string> args;
+        CommandLine::Action action;
+        const char* path;
+    } rows[] = {
+        {{}, CommandLine::Run, ""},
+        {{"live.stp"}, CommandLine::Run, "live.stp"},
+        {{"/home/u/My", "Setups/live", "set.stp"}, CommandLine::Run, "/home/u/My Setups/live set.stp"},
+        {{"--help"}, CommandLine::Help, ""},
+        {{"--version"}, CommandLine::Version, ""},
+        {{"--help", "x"}, CommandLine::Run, "--help x"},
+        {{"a", ""}, CommandLine::Run, "a "},
+    };
+    for (const auto& r : rows) {
+        const CommandLine cl = parseCommandLine(r.args);
+        EXPECT_EQ(cl.action, r.action) << r.path;
+        EXPECT_EQ(cl.setupPath, r.path);
+    }
+    EXPECT_NE(versionText().find(kVersion), std::string::npos);
+    EXPECT_NE(usageText().find("zelk [SETUP FILE]"), std::string::npos);
+}
+
+TEST(About, TitleCarriesTheProjectVersion) {
+    AboutZELK about;
+    EXPECT_EQ(about.windowTitle(), "About Brondavel");
+    EXPECT_EQ(about.Label1->text(), QString("ZELK ver.") + kVersion);
+    EXPECT_EQ(QString(kVersion), "1.0");
+    EXPECT_EQ(about.size(), QSize(401, 380));
+}
+
+// Runs the About window modally and does `act` once it is up; true when it closed.
+bool closesOn(const std::function<void(AboutZELK&)>& act) {
+    AboutZELK about;
+    bool stillOpen = false;
+    QTimer::singleShot(0, &about, [&] {
+        act(about);
+        stillOpen = about.isVisible();
+        if (stillOpen) about.done(QDialog::Rejected);
+    });
+    about.exec();
+    return !stillOpen;
+}
+
+TEST(About, AClickOrACharacterKeyClosesIt) {
+    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(200, 100)); }));
+    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::mouseClick(a.Label1, Qt::LeftButton); }));
+    EXPECT_TRUE(closesOn([](AboutZELK& a) {
+        QTest::mouseClick(a.findChild<QWidget*>("Picture1"), Qt::LeftButton, {}, QPoint(10, 10));
+    }));
+    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::keyClick(&a, Qt::Key_A); }));
+    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::keyClick(&a, Qt::Key_Space); }));
+}
+
+TEST(About, KeysWithoutACharacterLeaveItOpen) {
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_F1, Qt::Key_Shift, Qt::Key_Control, Qt::Key_PageDown})
+        EXPECT_FALSE(closesOn([k](AboutZELK& a) { QTest::keyClick(&a, k); })) << k;
+}
+
+}  // namespace

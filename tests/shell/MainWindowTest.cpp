@@ -1,0 +1,333 @@
+// The main window: start-up with and without a setup file, the options and their controls,
+// the panel switches, the fixed height and the shutdown.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <fstream>
+
+#include "ShellFixture.h"
+#include "shell/Twips.h"
+
+using namespace zelk;
+using namespace zelk::test;
+
+namespace {
+
+bool marked(QAction* a) { return a->isChecked(); }
+
+TEST(StartUp, WithoutFileShowsAboutFirstThenDefaultsAndNoDevice) {
+    Shell s;
+    int widthWhenAbout = -1;
+    s.main->showAbout = [&](QWidget* parent) {
+        ++s.aboutShown;
+        EXPECT_EQ(parent, nullptr);
+        EXPECT_FALSE(s.main->isVisible());
+        widthWhenAbout = s.state.panel(0).win_width;  // defaults come after the About window
+    };
+    s.main->startUp("");
+    EXPECT_EQ(s.aboutShown, 1);
+    EXPECT_EQ(widthWhenAbout, 0);
+    EXPECT_EQ(s.state.panel(0).win_width, 10200);
+    EXPECT_EQ(s.state.setup.ShowPanels, 1);
+    EXPECT_EQ(s.mainCaption(), "ZELK");
+    for (int i = 0; i < kPanelCount; ++i) {
+        EXPECT_FALSE(s.main->panelSwitch(i)) << i;
+        EXPECT_FALSE(marked(s.main->MenuSld[i])) << i;
+        EXPECT_FALSE(s.panelShown(i)) << i;
+    }
+    EXPECT_TRUE(s.main->Update_Check->isChecked());
+    EXPECT_EQ(s.main->MenuUpScrollOn->text(), "Off");
+    EXPECT_TRUE(marked(s.main->MenuScrollPartial));
+    EXPECT_FALSE(marked(s.main->MenuScrollTotal));
+    EXPECT_FALSE(s.main->AlwaysCheck->isChecked());
+    EXPECT_TRUE(s.main->ShowPanelCheck->isChecked());
+    EXPECT_TRUE(marked(s.main->MenuShowToolbars));
+    EXPECT_FALSE(s.main->AutoNote_check->isChecked());
+    EXPECT_TRUE(marked(s.main->MenuShowButtonArea));
+    // No device until the MIDI dialog is confirmed: nothing goes out.
+    EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+    s.port.SendShortMsg(0xB0, 1, 2);
+    EXPECT_TRUE(s.midi.calls.empty());
+    EXPECT_TRUE(s.prompts.messages.empty());
+    EXPECT_EQ(s.state.FileName, "");
+}
+
+TEST(StartUp, WithFileAppliesItWithoutAbout) {
+    Shell s;
+    SetupRec rec = savedSetup({2, 6});
+    rec.MidiOutDev = 1;
+    rec.ScrollAlways = kTrue;
+    rec.BoardText = "i1 0 1\r\n";
+    const std::string file = s.writeFile("live.stp", rec);
+    s.main->startUp(file);
+
+    EXPECT_EQ(s.aboutShown, 0);
+    EXPECT_EQ(s.mainCaption(), "live - ZELK");
+    EXPECT_EQ(s.caption(2), "live - 7bit Sliders  3");
+    EXPECT_EQ(s.caption(6), "live - XYin  1");
+    for (int i = 0; i < kPanelCount; ++i) {
+        const bool open = i == 2 || i == 6;
+        EXPECT_EQ(s.main->panelSwitch(i), open) << i;
+        EXPECT_EQ(s.panelShown(i), open) << i;
+    }
+    EXPECT_EQ(s.port.OpenOutDev, 1);
+    EXPECT_TRUE(s.main->AlwaysCheck->isChecked());
+    EXPECT_EQ(s.state.setup.BoardText, "i1 0 1\r\n");
+    EXPECT_EQ(s.state.FileName, file);
+    EXPECT_EQ(s.state.FileTitle, "live.stp");
+    EXPECT_TRUE(s.prompts.messages.empty());
+}
+
+// A path that cannot be loaded: one message naming the file, then the start without a file.
+TEST(StartUp, UnloadableFileIsReportedThenDefaults) {
+    for (const char* kind : {"missing", "short", "garbage-header"}) {
+        SCOPED_TRACE(kind);
+        Shell s;
+        std::string file = s.path(std::string(kind) + ".stp");
+        if (std::string(kind) != "missing") {
+            std::ofstream out(file, std::ios::binary);
+            if (std::string(kind) == "short")
+                out << std::string(100, '\0');
+            else
+                out << std::string("\0\0\0\0\x02\0", 6) << std::string(20000, 'x');
+        }
+        s.main->startUp(file);
+        ASSERT_EQ(s.prompts.messages.size(), 1u);
+        EXPECT_NE(s.prompts.messages[0].find(file), std::string::npos) << s.prompts.messages[0];
+        EXPECT_EQ(s.aboutShown, 1);
+        EXPECT_EQ(s.state.panel(0).win_width, 10200);
+        EXPECT_EQ(s.mainCaption(), "ZELK");
+        EXPECT_EQ(s.state.FileName, "");
+        EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+    }
+}
+
+// The options: whichever control is used, every control of the option agrees afterwards.
+struct OptionCase {
+    const char* name;
+    void (*act)(frmMain&);
+    bool update, always, toolbars, autoNote;
+};
+
+void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); }
+
+const OptionCase kOptionCases[] = {
+    {"start", [](frmMain&) {}, true, false, true, false},
+    {"click Update option", [](frmMain& m) { click(m.Update_Check); }, false, false, true, false},
+    {"menu Off", [](frmMain& m) { m.MenuUpScrollOn->trigger(); }, false, false, true, false},
+    {"menu Off, then On",
+     [](frmMain& m) {
+         m.MenuUpScrollOn->trigger();
+         m.MenuUpScrollOn->trigger();
+     },
+     true, false, true, false},
+    {"click Update Always", [](frmMain& m) { click(m.AlwaysCheck); }, true, true, true, false},
+    {"menu Always", [](frmMain& m) { m.MenuScrollTotal->trigger(); }, true, true, true, false},
+    {"menu Always twice",
+     [](frmMain& m) {
+         m.MenuScrollTotal->trigger();
+         m.MenuScrollTotal->trigger();
+     },
+     true, true, true, false},
+    {"menu Always, then Only when releasing",
+     [](frmMain& m) {
+         m.MenuScrollTotal->trigger();
+         m.MenuScrollPartial->trigger();
+     },
+     true, false, true, false},
+    {"menu Only when releasing twice",
+     [](frmMain& m) {
+         m.MenuScrollPartial->trigger();
+         m.MenuScrollPartial->trigger();
+     },
+     true, false, true, false},
+    {"Always, then uncheck the box",
+     [](frmMain& m) {
+         m.MenuScrollTotal->trigger();
+         click(m.AlwaysCheck);
+     },
+     true, false, true, false},
+    {"click Show toolbars", [](frmMain& m) { click(m.ShowPanelCheck); }, true, false, false, false},
+    {"menu Show Toolbars", [](frmMain& m) { m.MenuShowToolbars->trigger(); }, true, false, false, false},
+    {"menu Show Toolbars twice",
+     [](frmMain& m) {
+         m.MenuShowToolbars->trigger();
+         m.MenuShowToolbars->trigger();
+     },
+     true, false, true, false},
+    {"click Auto Note", [](frmMain& m) { click(m.AutoNote_check); }, true, false, true, true},
+    {"menu Auto note on", [](frmMain& m) { m.MenuAutoNote->trigger(); }, true, false, true, true},
+    {"menu Auto note on, then click the box",
+     [](frmMain& m) {
+         m.MenuAutoNote->trigger();
+         click(m.AutoNote_check);
+     },
+     true, false, true, false},
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, AllControlsAgree) {
+    const OptionCase& c = GetParam();
+    Shell s;
+    s.main->startUp("");
+    s.main->show();
+    c.act(*s.main);
+    frmMain& m = *s.main;
+    EXPECT_EQ(m.Update_Check->isChecked(), c.update);
+    EXPECT_EQ(m.updateOption(), c.update);
+    EXPECT_EQ(m.MenuUpScrollOn->text(), c.update ? "Off" : "On");
+    EXPECT_EQ(m.AlwaysCheck->isChecked(), c.always);
+    EXPECT_EQ(marked(m.MenuScrollTotal), c.always);
+    EXPECT_EQ(marked(m.MenuScrollPartial), !c.always);
+    EXPECT_EQ(m.updateAlways(), c.always);
+    EXPECT_EQ(m.ShowPanelCheck->isChecked(), c.toolbars);
+    EXPECT_EQ(marked(m.MenuShowToolbars), c.toolbars);
+    EXPECT_EQ(m.showToolbars(), c.toolbars);
+    EXPECT_EQ(s.state.setup.ShowPanels, c.toolbars ? 1 : 0);
+    EXPECT_EQ(m.AutoNote_check->isChecked(), c.autoNote);
+    EXPECT_EQ(marked(m.MenuAutoNote), c.autoNote);
+    EXPECT_EQ(m.autoNote(), c.autoNote);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Options, ::testing::ValuesIn(kOptionCases),
+                         [](const auto& info) {
+                             std::string n;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return n;
+                         });
+
+// Each switch by its box and by its menu item: box, mark, record and window agree.
+TEST(PanelSwitches, BoxAndMenuToggleTheSameWindow) {
+    Shell s;
+    s.main->startUp("");
+    s.main->show();
+    for (int i = 0; i < kPanelCount; ++i) {
+        SCOPED_TRACE(i);
+        auto expect = [&](bool on) {
+            EXPECT_EQ(s.main->panelSwitch(i), on);
+            EXPECT_EQ(marked(s.main->MenuSld[i]), on);
+            EXPECT_EQ(s.state.panel(i).is_open, on ? kTrue : kFalse);
+            EXPECT_EQ(s.panelShown(i), on);
+        };
+        QWidget* before = s.main->panelForm(i).widget();
+        click(s.main->SldrCheck[i]);
+        expect(true);
+        s.main->MenuSld[i]->trigger();
+        expect(false);
+        s.main->MenuSld[i]->trigger();
+        expect(true);
+        click(s.main->SldrCheck[i]);
+        expect(false);
+        EXPECT_EQ(s.main->panelForm(i).widget(), before);  // hidden, never remade
+    }
+    EXPECT_EQ(s.main->SldrCheck[1]->text(), "Sdr2");
+    EXPECT_EQ(s.main->MenuSld[8]->text(), "Midi Keyboard");
+}
+
+// "Show toolbars" reaches only the open 7-bit and 14-bit panels.
+TEST(ShowToolbars, TogglesToolStripsOfOpenSliderPanelsOnly) {
+    Shell s;
+    s.main->startUp("");
+    for (int i : {1, 4, 6, 8}) s.main->setPanelSwitch(i, true);
+    s.log.clear();
+    s.main->MenuShowToolbars->trigger();
+    EXPECT_EQ(s.log, (std::vector<std::string>{"toolstrip 1 off", "layout 1", "toolstrip 4 off", "layout 4"}));
+    EXPECT_EQ(s.state.setup.ShowPanels, 0);
+    s.log.clear();
+    click(s.main->ShowPanelCheck);
+    EXPECT_EQ(s.log, (std::vector<std::string>{"toolstrip 1 on", "layout 1", "toolstrip 4 on", "layout 4"}));
+    EXPECT_EQ(s.state.setup.ShowPanels, 1);
+
+    // With no panel open only the option changes.
+    Shell t;
+    t.main->startUp("");
+    t.log.clear();
+    click(t.main->ShowPanelCheck);
+    EXPECT_TRUE(t.log.empty());
+    EXPECT_EQ(t.state.setup.ShowPanels, 0);
+}
+
+TEST(MainWindow, HeightIsHeldAndFollowsTheButtonArea) {
+    Shell s;
+    s.main->startUp("");
+    s.main->show();
+    const int shown = twipsToPx(2445), hidden = twipsToPx(700);
+    EXPECT_EQ(s.main->height(), shown);
+    EXPECT_EQ(s.main->width(), twipsToPx(11565));
+    s.main->resize(900, 400);
+    EXPECT_EQ(s.main->height(), shown);
+    EXPECT_EQ(s.main->width(), 900);
+
+    s.main->MenuShowButtonArea->trigger();
+    EXPECT_FALSE(marked(s.main->MenuShowButtonArea));
+    EXPECT_FALSE(s.main->SSPanel1->isVisible());
+    EXPECT_EQ(s.main->ButtonAreaHeight(), 700);
+    EXPECT_EQ(s.main->height(), hidden);
+    EXPECT_TRUE(s.main->menuBar()->isVisible());
+    s.main->resize(900, 300);
+    EXPECT_EQ(s.main->height(), hidden);
+
+    s.main->MenuShowButtonArea->trigger();
+    EXPECT_TRUE(marked(s.main->MenuShowButtonArea));
+    EXPECT_TRUE(s.main->SSPanel1->isVisible());
+    EXPECT_EQ(s.main->height(), shown);
+}
+
+TEST(MainWindow, ControlsSitAtTheirPlaces) {
+    Shell s;
+    EXPECT_EQ(s.main->Command1->geometry(), twipRect(90, 90, 465, 495));
+    EXPECT_EQ(s.main->MIDI_setup_button->geometry(), twipRect(90, 660, 1005, 615));
+    EXPECT_EQ(s.main->OpenBoard_button->geometry(), twipRect(210, 270, 1455, 345));
+    EXPECT_EQ(s.main->SldrCheck[4]->x(), twipsToPx(1200));
+    EXPECT_EQ(s.main->MenuOpenSetup->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(s.main->MenuSaveSetup->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(s.main->MenuMidiSetup->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    EXPECT_EQ(s.main->MenuOpenSetup->text(), "&Open Setup");
+    EXPECT_FALSE(s.main->Command1->icon().isNull());
+    EXPECT_FALSE(s.main->MIDI_setup_button->icon().isNull());
+}
+
+// Closing resets and closes the device and ends the program; nothing is asked or saved.
+TEST(Shutdown, ClosesTheDeviceAndEndsWithoutAsking) {
+    Shell s;
+    s.main->startUp("");
+    s.main->show();
+    s.main->setPanelSwitch(3, true);
+    s.port.OpenMidiOut(1);
+    s.midi.clear();
+    s.main->close();
+    ASSERT_EQ(s.midi.calls.size(), 2u);
+    EXPECT_EQ(s.midi.calls[0].kind, RecordingMidiService::Call::Reset);
+    EXPECT_EQ(s.midi.calls[1].kind, RecordingMidiService::Call::Close);
+    EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+    EXPECT_EQ(s.quits, 1);
+    EXPECT_TRUE(s.prompts.messages.empty());
+    EXPECT_TRUE(s.prompts.dialogs.empty());
+}
+
+TEST(Shutdown, AFailedCloseIsShownAndTheProgramEndsAllTheSame) {
+    Shell s;
+    s.main->startUp("");
+    s.port.OpenMidiOut(0);
+    s.midi.failClose = 7;
+    s.main->close();
+    EXPECT_EQ(s.prompts.messages, std::vector<std::string>{"Fake MIDI error 7"});
+    EXPECT_EQ(s.quits, 1);
+}
+
+// The keyboard panel (if it is one) receives the PC keys of the other panels.
+TEST(MainWindow, PanelEnvPointsAtTheMainWindowOptions) {
+    Shell s(false);
+    EXPECT_EQ(&s.main->panelEnv().options, static_cast<MainOptions*>(s.main.get()));
+    EXPECT_EQ(&s.main->panelEnv().board, static_cast<CopyBoardSink*>(&s.main->copyBoard()));
+    EXPECT_EQ(s.main->panelEnv().keys, dynamic_cast<PcKeySink*>(&s.main->panelForm(kKeyboardNdx)));
+}
+
+}  // namespace
