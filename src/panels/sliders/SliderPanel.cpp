@@ -106,6 +106,10 @@ SliderPanel::SliderPanel(int ndx, PanelEnv& env, QWidget* parent)
       ndx_(ndx),
       env_(env) {
     setObjectName(QLatin1String(kind_.fourteenBit ? "slid14" : "slid7"));
+    // The tool strip's places are tight: a small UI font keeps every caption readable.
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
     resize(twipsToPx(kind_.designWidth), twipsToPx(kind_.designHeight));
     buildSliders();
     buildToolStrip();
@@ -521,10 +525,12 @@ void SliderPanel::ensureLoaded() {
     loaded_ = true;
     const int number = kind_.fourteenBit ? ndx_ - 3 : ndx_ + 1;
     setWindowTitle(q((kind_.fourteenBit ? "14bit Slider" : "7bit Slider") + std::string(" ") + signedText(number)));
+    // A load inside the shell's own filling leaves its Updating as it found it.
+    const bool wasUpdating = env_.state.Updating;
     env_.state.Updating = true;
     update();
     Text1_LostFocus();
-    env_.state.Updating = false;
+    env_.state.Updating = wasUpdating;
     // The first movement of every slider sends its msb.
     lastMsb_.fill(-1);
 }
