@@ -1,0 +1,31 @@
+#pragma once
+// One on-screen key of the keyboard panel: a flat push button in the key's colour that hands
+// its mouse press, release and movement, with the key number, to the panel.
+#include <QPushButton>
+
+namespace zelk {
+
+class Keyboard;
+
+class KeyButton : public QPushButton {
+public:
+    KeyButton(int k, bool black, Keyboard& panel, QWidget* parent);
+    int key() const { return k_; }
+    bool isBlack() const { return black_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int k_;
+    bool black_;
+    Keyboard& panel_;
+};
+
+// Modifier state of a mouse or key event's modifiers: bit 0 Shift, bit 1 Ctrl, bit 2 Alt.
+int modifierBits(Qt::KeyboardModifiers mods);
+
+}  // namespace zelk

@@ -1,0 +1,151 @@
+#pragma once
+// The keyboard panel (panel 8): 192 on-screen keys and the PC keys play programmable events
+// from the setup's event table; the strip at the top edits that table and the PC-key map.
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/SetupRec.h"
+#include "shell/PanelEnv.h"
+#include "shell/PanelWindow.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace zelk {
+
+class KeyButton;
+
+class Keyboard : public QWidget, public PanelWindow, public PcKeySink {
+public:
+    static constexpr int kKeyCount = 192;
+    static constexpr int kTypeCount = 7;
+
+    explicit Keyboard(PanelEnv& env, QWidget* parent = nullptr);
+    ~Keyboard() override;
+
+    // PanelWindow
+    int ndx() const override;
+    // Shows KbdSetBase in the index offset box (whose change handling stores it back).
+    void update() override;
+    QWidget* widget() override { return this; }
+
+    // PcKeySink: every panel passes its keys here, also while this one is hidden.
+    void Form_KeyDown(int keyCode, int shift) override;
+    void Form_KeyUp(int keyCode, int shift) override;
+
+    // Sends event `index` with the data offsets added; an index outside the table sends nothing.
+    void keyDown(int index, int shift);
+
+    // The key-up of a held PC key may never come when another application takes the keyboard:
+    // release everything PC keys hold (notes, the Ctrl-pressed key, the Alt sustain).
+    void releasePcKeys();
+
+    enum class Mode { Play, Edit, Show };
+    Mode mode() const;
+
+    // The controls, under the names the panel's handlers speak of.
+    struct Controls {
+        QWidget* Picture1 = nullptr;
+        QGroupBox* Frame2 = nullptr;
+        QGroupBox* Frame3 = nullptr;
+        QGroupBox* Frame4 = nullptr;
+        std::array<KeyButton*, kKeyCount> tasto{};
+        std::array<QRadioButton*, kTypeCount> Option1{};
+        std::array<QRadioButton*, 3> Option2{};
+        std::array<QRadioButton*, 5> Option3{};
+        QLineEdit* Text1 = nullptr;  // channel 1..16
+        QLineEdit* Text2 = nullptr;  // data1
+        QLineEdit* Text3 = nullptr;  // data2
+        QLineEdit* Text4 = nullptr;  // key shortcut
+        QLineEdit* Text5 = nullptr;  // data1 offset
+        QLineEdit* Text6 = nullptr;  // data2 offset
+        QLineEdit* Text7 = nullptr;  // index
+        QLineEdit* Text8 = nullptr;  // index offset
+        std::array<QPushButton*, 2> Command3{};  // "<", ">"
+        QPushButton* Command1 = nullptr;          // test midi message
+        QPushButton* Command2 = nullptr;          // apply values to current index
+        QCheckBox* Check1 = nullptr;              // sustain
+        QScrollBar* VScroll1 = nullptr;           // data1 offset
+        QScrollBar* VScroll2 = nullptr;           // data2 offset
+        std::array<QLabel*, 16> Label9{};         // first index of each octave
+    };
+    const Controls& controls() const { return ui_; }
+
+    int data1Offset() const { return Data1Offset_; }
+    int data2Offset() const { return Data2Offset_; }
+    int curIndex() const { return CurIndex_; }
+    bool isHeld(int chan, int data1) const;
+
+    // Handlers of the on-screen keys (k = 0..191, shift = modifier state).
+    void tastoMouseDown(int k, int shift);
+    void tastoMouseUp(int k, int shift);
+    void tastoMouseMove(int k, int shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct HeldNote {
+        int chan;
+        int data1;
+        int data2;  // of the event, for a release that has no key-up to look it up by
+    };
+
+    void buildKeys();
+    void buildStrip();
+    void connectHandlers();
+    void Form_Load();
+    void ensureLoaded() {
+        if (!loaded_) Form_Load();
+    }
+
+    void sendEvent(int status, int data1, int data2);
+    void releaseEvent(int index);
+    void showIndex(int index);
+    void setIndexBox(int index);
+    void showKeyInShortcutBox(int keyCode);
+    void showModeKey(int keyCode);
+    void setHeld(int chan, int data1, int data2);
+    void clearHeld(int chan, int data1);
+
+    void Text1_Change();
+    void DataBox_Change(QLineEdit* box);
+    void Text7_Change();
+    void Text8_Change();
+    void OffsetBox_Change(QLineEdit* box, QScrollBar* bar);
+    void Check1_Click(bool ticked);
+    void Command2_Click();
+    void Command3_Click(int which);
+    void Command1_MouseDown();
+    void Command1_MouseUp();
+    void testMessage(int type);
+    void Option3_Click(int k);
+    int selectedType() const;
+
+    PanelEnv& env_;
+    Controls ui_;
+    bool loaded_ = false;
+    bool forwardingKey_ = false;
+
+    std::array<std::uint8_t, kTypeCount> MsgTypes_{};
+    std::vector<HeldNote> HeldNotes_;
+    int Data1Offset_ = 0;
+    int Data2Offset_ = 0;
+    bool CtrlHeld_ = false;
+    int LastKey_ = 0;
+    int LastShift_ = 0;
+    int CurIndex_ = 0;
+    bool IndexBoxFocus_ = false;
+    bool sustainByAlt_ = false;
+};
+
+}  // namespace zelk

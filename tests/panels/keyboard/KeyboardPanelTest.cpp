@@ -1,0 +1,527 @@
+#include "panels/keyboard/Keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "panels/keyboard/KeyButton.h"
+#include "panels/keyboard/KeyboardDefaults.h"
+#include "shell/PanelFactory.h"
+#include "support/FakeEnv.h"
+
+using namespace zelk;
+
+namespace {
+
+using Msg = std::array<int, 3>;
+using Msgs = std::vector<Msg>;
+
+Msgs sustain(int value) {
+    Msgs m;
+    for (int ch = 0; ch < 16; ++ch) m.push_back({176 + ch, 64, value});
+    return m;
+}
+
+class KeyboardPanel : public testing::Test {
+protected:
+    void SetUp() override {
+        InitKeyboardDefaults(t.state.setup);
+        kb = std::make_unique<Keyboard>(t.env);
+        kb->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(kb.get()));
+        t.midi.clear();
+    }
+
+    const Keyboard::Controls& ui() const { return kb->controls(); }
+    Msgs sent() {
+        Msgs m = t.midi.messages();
+        t.midi.clear();
+        return m;
+    }
+
+    // A key event as the window system delivers it to `target` (the panel when null).
+    void key(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false,
+             QWidget* target = nullptr) {
+        QKeyEvent e(type, qtKey, mods, QString(), repeat);
+        QApplication::sendEvent(target ? target : kb.get(), &e);
+    }
+    void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr) {
+        key(QEvent::KeyPress, qtKey, mods, false, target);
+    }
+    void release(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr) {
+        key(QEvent::KeyRelease, qtKey, mods, false, target);
+    }
+
+    QWidget* tasto(int k) const { return ui().tasto[static_cast<std::size_t>(k)]; }
+    void mouseDown(int k) { QTest::mousePress(tasto(k), Qt::LeftButton); }
+    void mouseUp(int k) { QTest::mouseRelease(tasto(k), Qt::LeftButton); }
+    void glide(int k, Qt::KeyboardModifiers mods) {
+        const QPointF at(tasto(k)->width() / 2.0, tasto(k)->height() / 2.0);
+        QMouseEvent e(QEvent::MouseMove, at, tasto(k)->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
+        QApplication::sendEvent(tasto(k), &e);
+    }
+    void setMode(int m) { ui().Option2[static_cast<std::size_t>(m)]->click(); }
+    void setSet(int k) { ui().Option3[static_cast<std::size_t>(k)]->click(); }
+    void setType(int t) { ui().Option1[static_cast<std::size_t>(t)]->click(); }
+    KbdEvent& event(int i) { return t.state.setup.KbdEvents[static_cast<std::size_t>(i)]; }
+    std::uint8_t keyMap(int code) { return t.state.setup.KeyMap[static_cast<std::size_t>(code)]; }
+
+    test::TestEnv t;
+    std::unique_ptr<Keyboard> kb;
+};
+
+// ---- window --------------------------------------------------------------------------------
+
+TEST_F(KeyboardPanel, KeysSitAtTheirPlacesInFourRows) {
+    struct {
+        int k;
+        QRect px;
+    } cases[] = {
+        {0, {6, 462, 18, 68}},     {1, {18, 440, 12, 60}},   {4, {46, 462, 18, 68}},
+        {5, {66, 462, 18, 68}},    {6, {78, 440, 12, 60}},   {47, {546, 462, 18, 68}},
+        {48, {6, 354, 18, 68}},    {96, {6, 246, 18, 68}},   {144, {4, 134, 18, 68}},
+        {145, {16, 110, 12, 60}},  {191, {544, 134, 18, 68}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tasto(c.k)->geometry(), c.px) << "key " << c.k;
+    EXPECT_EQ(kb->windowTitle(), "Keyboard");
+    EXPECT_EQ(kb->ndx(), 8);
+}
+
+TEST_F(KeyboardPanel, BlackKeysTakeTheMouseWhereTheyOverlapTheWhiteKeys) {
+    // Key 1 (black) spans x 18..29, key 2 (white) x 26..43 in the lowest row.
+    const QPoint overlap(27, 470);
+    EXPECT_EQ(kb->childAt(overlap), tasto(1));
+    EXPECT_EQ(kb->childAt(QPoint(27, 520)), tasto(2));  // below the black key
+    QTest::mousePress(kb->windowHandle(), Qt::LeftButton, {}, overlap);
+    QTest::mouseRelease(kb->windowHandle(), Qt::LeftButton, {}, overlap);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+}
+
+TEST_F(KeyboardPanel, LoadShowsEventZeroAndTheFirstOctaveNumbers) {
+    EXPECT_EQ(ui().Text7->text(), "0");
+    EXPECT_EQ(ui().Text1->text(), "1");
+    EXPECT_EQ(ui().Text2->text(), "24");
+    EXPECT_EQ(ui().Text3->text(), "64");
+    EXPECT_EQ(ui().Text4->text(), QString("226 - ") + QChar(0xE2));
+    EXPECT_EQ(ui().Text8->text(), " 0");
+    EXPECT_EQ(ui().Text5->text(), " 0");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(ui().Label9[static_cast<std::size_t>(i)]->text(), QString::number(12 * i));
+    EXPECT_EQ(kb->mode(), Keyboard::Mode::Play);
+    EXPECT_TRUE(ui().Option1[1]->isChecked());
+}
+
+// ---- play mode: PC keys --------------------------------------------------------------------
+
+TEST_F(KeyboardPanel, HeldNoteKeyPlaysOnceAndReleasesWithItsVelocity) {
+    press(Qt::Key_Z);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}}));
+    // Auto-repeat, as a bare repeated press and as the release+press pair X11 sends.
+    key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, true);
+    key(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, true);
+    key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, true);
+    EXPECT_EQ(sent(), Msgs{});
+    EXPECT_TRUE(kb->isHeld(0, 25));
+    release(Qt::Key_Z);
+    EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
+    EXPECT_FALSE(kb->isHeld(0, 25));
+}
+
+TEST_F(KeyboardPanel, SetButtonsMoveThePcKeysToAnotherPartOfTheTable) {
+    struct {
+        int set;
+        Msg on;
+    } cases[] = {{1, {145, 113, 64}}, {2, {147, 97, 64}}, {4, {151, 65, 64}}, {0, {144, 25, 64}}};
+    for (const auto& c : cases) {
+        setSet(c.set);
+        press(Qt::Key_Z);
+        release(Qt::Key_Z);
+        EXPECT_EQ(sent(), (Msgs{c.on, {c.on[0] - 16, c.on[1], c.on[2]}})) << "set " << c.set;
+        EXPECT_EQ(t.state.setup.KbdSetBase, 192 * c.set);
+        EXPECT_EQ(ui().Text8->text(), QString(" %1").arg(192 * c.set));
+        EXPECT_EQ(ui().Label9[2]->text(), QString::number(24 + 192 * c.set));
+    }
+}
+
+TEST_F(KeyboardPanel, OtherMessageTypesRepeatAndSendNothingAtRelease) {
+    struct {
+        KbdEvent e;
+        Msg msg;
+    } cases[] = {
+        {{128, 2, 50, 10}, {130, 50, 10}}, {{160, 0, 60, 70}, {160, 60, 70}}, {{176, 15, 7, 127}, {191, 7, 127}},
+        {{192, 3, 5, 0}, {195, 5, 0}},     {{208, 1, 90, 0}, {209, 90, 0}},   {{224, 0, 0, 64}, {224, 0, 64}},
+    };
+    for (const auto& c : cases) {
+        event(1) = c.e;
+        press(Qt::Key_Z);
+        key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, true);
+        release(Qt::Key_Z);
+        EXPECT_EQ(sent(), (Msgs{c.msg, c.msg})) << int(c.e.msg_type);
+    }
+}
+
+TEST_F(KeyboardPanel, TwoKeysOnTheSameNoteShareOneHeldFlag) {
+    event(2) = event(1);  // X plays what Z plays
+    press(Qt::Key_Z);
+    press(Qt::Key_X);
+    release(Qt::Key_X);
+    press(Qt::Key_X);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}, {144, 25, 64}}));
+}
+
+TEST_F(KeyboardPanel, AltIsASustainPedalOnAllSixteenChannels) {
+    press(Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(sent(), sustain(127));
+    EXPECT_TRUE(ui().Check1->isChecked());
+    key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, true);  // held: nothing more
+    press(Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}}));
+    release(Qt::Key_Z, Qt::AltModifier);  // Alt still held: the pedal stays down
+    EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
+    release(Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(sent(), sustain(0));
+    EXPECT_FALSE(ui().Check1->isChecked());
+}
+
+TEST_F(KeyboardPanel, SustainBoxClickSendsTheSixteenAndAnyKeyUpWithoutAltLiftsIt) {
+    QTest::mouseClick(ui().Check1, Qt::LeftButton);
+    EXPECT_EQ(sent(), sustain(127));
+    release(Qt::Key_Space);
+    EXPECT_EQ(sent(), sustain(0));
+    release(Qt::Key_Space);  // already off: nothing
+    EXPECT_EQ(sent(), Msgs{});
+}
+
+TEST_F(KeyboardPanel, KeyTypedIntoABoxAlsoPlays) {
+    ui().Text2->setText("");
+    t.midi.clear();
+    QTest::keyClick(ui().Text2, Qt::Key_1);
+    EXPECT_EQ(ui().Text2->text(), "1");
+    EXPECT_EQ(sent(), (Msgs{{144, 61, 64}, {128, 61, 64}}));
+}
+
+TEST_F(KeyboardPanel, KeyTypedIntoAControlIsPlayedOnlyOnce) {
+    // A push button ignores Z; the key climbs no further to be played again.
+    press(Qt::Key_Z, Qt::NoModifier, ui().Command2);
+    press(Qt::Key_X, Qt::NoModifier, ui().Frame2);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {144, 26, 64}}));
+}
+
+TEST_F(KeyboardPanel, KeyForwardedByAnotherPanelPlaysWhileTheKeyboardIsHidden) {
+    test::TestEnv other;
+    InitKeyboardDefaults(other.state.setup);
+    other.env.keys = nullptr;
+    auto panel = makePanel(kKeyboardNdx, other.env);
+    ASSERT_EQ(other.env.keys, dynamic_cast<PcKeySink*>(panel.get()));
+    EXPECT_FALSE(panel->widget()->isVisible());
+    other.env.keys->Form_KeyDown(90, 0);
+    other.env.keys->Form_KeyDown(90, 0);
+    other.env.keys->Form_KeyUp(90, 0);
+    EXPECT_EQ(other.midi.messages(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+}
+
+// ---- play mode: mouse ----------------------------------------------------------------------
+
+TEST_F(KeyboardPanel, MouseKeysPlayTheirSlotOfTheSelectedSet) {
+    mouseDown(0);
+    mouseUp(0);
+    setSet(3);
+    mouseDown(191);
+    mouseUp(191);
+    // 576 + 191 = 767 = 7 * 104 + 39: channel 7, note 63
+    EXPECT_EQ(sent(), (Msgs{{144, 24, 64}, {128, 24, 64}, {151, 63, 64}, {135, 63, 64}}));
+}
+
+TEST_F(KeyboardPanel, MouseControlChangeSendsOnceAndMouseDoesNotBlockThePcKey) {
+    event(5) = {176, 0, 7, 100};
+    mouseDown(5);
+    mouseUp(5);
+    EXPECT_EQ(sent(), (Msgs{{176, 7, 100}}));
+
+    mouseDown(1);
+    press(Qt::Key_Z);  // same note as the mouse key: still plays
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {144, 25, 64}}));
+}
+
+TEST_F(KeyboardPanel, CtrlGlidesOverTheKeys) {
+    glide(3, Qt::ControlModifier);
+    glide(4, Qt::ControlModifier);
+    glide(4, Qt::NoModifier);
+    EXPECT_EQ(sent(), (Msgs{{144, 27, 64}, {128, 24, 64}, {144, 28, 64}, {128, 27, 64}, {128, 28, 64}}));
+    EXPECT_TRUE(tasto(4)->hasFocus() || !kb->isActiveWindow());
+}
+
+TEST_F(KeyboardPanel, CtrlKeyPlaysTheKeyLastUnderThePointer) {
+    glide(12, Qt::NoModifier);
+    EXPECT_EQ(sent(), Msgs{});
+    press(Qt::Key_Control, Qt::ControlModifier);
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, true);
+    EXPECT_EQ(sent(), (Msgs{{144, 36, 64}}));
+    release(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(sent(), (Msgs{{128, 36, 64}}));
+}
+
+// ---- offsets -------------------------------------------------------------------------------
+
+TEST_F(KeyboardPanel, OffsetsAreAddedAndTheBytesLimited) {
+    event(76).data2 = 40;  // note 100
+    ui().VScroll1->setValue(64);
+    ui().VScroll2->setValue(-64);
+    EXPECT_EQ(ui().Text5->text(), "64");
+    EXPECT_EQ(ui().Text6->text(), "-64");
+    mouseDown(76);
+    mouseUp(76);
+    EXPECT_EQ(sent(), (Msgs{{144, 127, 0}, {128, 127, 0}}));
+}
+
+TEST_F(KeyboardPanel, OffsetBoxesAreLimitedNeverWrapped) {
+    struct {
+        const char* typed;
+        int offset;
+    } cases[] = {{"64", 64},  {"100", 64},   {"-1e9", -64},  {"70000", 64}, {"-65536", -64},
+                 {"12.5", 12}, {"13.5", 14}, {"abc", 0},     {"-7", -7},    {"1e300", 64}};
+    for (const auto& c : cases) {
+        ui().Text6->setText(c.typed);
+        EXPECT_EQ(ui().VScroll2->value(), c.offset) << c.typed;
+        EXPECT_EQ(kb->data2Offset(), c.offset) << c.typed;
+        ui().Text5->setText(c.typed);
+        EXPECT_EQ(kb->data1Offset(), c.offset) << c.typed;
+    }
+    ui().Text5->setText("100");
+    EXPECT_EQ(ui().Text5->text(), "64");  // the bar moved, and wrote its plain value back
+}
+
+TEST_F(KeyboardPanel, NoteOffUsesTheOffsetOfTheMomentOfRelease) {
+    press(Qt::Key_Z);
+    ui().Text5->setText("5");
+    ui().VScroll2->setValue(-4);
+    release(Qt::Key_Z);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 30, 60}}));
+}
+
+// ---- the mended fault: focus lost with keys down -------------------------------------------
+
+TEST_F(KeyboardPanel, LosingTheApplicationFocusReleasesWhatPcKeysHold) {
+    press(Qt::Key_Z);
+    press(Qt::Key_X);
+    press(Qt::Key_Alt, Qt::AltModifier);
+    glide(12, Qt::NoModifier);
+    press(Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier);
+    sent();
+    ui().VScroll2->setValue(1);
+    sent();
+
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    Msgs want{{128, 25, 65}, {128, 26, 65}, {128, 36, 65}};
+    for (const Msg& m : sustain(0)) want.push_back(m);
+    EXPECT_EQ(sent(), want);
+    EXPECT_FALSE(kb->isHeld(0, 25));
+
+    // Back in: the key that never saw its key-up plays again.
+    press(Qt::Key_Z);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 65}}));
+}
+
+TEST_F(KeyboardPanel, LosingFocusLeavesAClickedSustainAlone) {
+    QTest::mouseClick(ui().Check1, Qt::LeftButton);
+    sent();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(sent(), Msgs{});
+    EXPECT_TRUE(ui().Check1->isChecked());
+}
+
+// ---- edit and show modes -------------------------------------------------------------------
+
+TEST_F(KeyboardPanel, EditModeKeyShowsItsIndex) {
+    setMode(1);
+    struct {
+        int set, key;
+        QString index, data1, shortcut;
+    } cases[] = {{0, 1, "1", "25", "90 - Z"},
+                 {1, 1, "193", "113", "90 - Z"},
+                 {0, 83, "83", "107", "not assigned"},
+                 {0, 24, "24", "48", "81 - Q"}};
+    for (const auto& c : cases) {
+        setSet(c.set);
+        mouseDown(c.key);
+        mouseUp(c.key);
+        EXPECT_EQ(ui().Text7->text(), c.index);
+        EXPECT_EQ(ui().Text2->text(), c.data1);
+        EXPECT_EQ(ui().Text3->text(), "64");
+        EXPECT_EQ(ui().Text4->text(), c.shortcut);
+        EXPECT_EQ(kb->curIndex(), c.index.toInt());
+    }
+    press(Qt::Key_Z);  // PC keys do nothing in edit mode
+    release(Qt::Key_Z);
+    EXPECT_EQ(sent(), Msgs{});
+    EXPECT_EQ(ui().Text7->text(), "24");
+}
+
+TEST_F(KeyboardPanel, ShowModePcKeyShowsItsIndex) {
+    setMode(2);
+    setSet(2);
+    press(Qt::Key_Z);
+    release(Qt::Key_Z);
+    EXPECT_EQ(ui().Text7->text(), "385");
+    EXPECT_EQ(ui().Text1->text(), "4");
+    EXPECT_EQ(ui().Text2->text(), "97");
+    EXPECT_EQ(ui().Text4->text(), "90 - Z");
+    EXPECT_EQ(sent(), Msgs{});
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(ui().Text4->text(), "not assigned");
+    EXPECT_EQ(ui().Text7->text(), "385");
+    EXPECT_EQ(ui().Text2->text(), "97");
+}
+
+TEST_F(KeyboardPanel, ShowModeLeavesTheBoxesAloneWhileTheIndexBoxHasTheFocus) {
+    setMode(2);
+    kb->activateWindow();
+    ui().Text7->setFocus();
+    if (!ui().Text7->hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+    QTest::keyClick(ui().Text7, Qt::Key_7);
+    EXPECT_EQ(ui().Text7->text(), "07");
+    EXPECT_EQ(ui().Text2->text(), "31");
+}
+
+TEST_F(KeyboardPanel, ApplyRebindsTheTypedShortcut) {
+    ui().Text7->setText("5");
+    EXPECT_EQ(ui().Text4->text(), "66 - B");
+    QTest::keyClick(ui().Text4, Qt::Key_Q);
+    EXPECT_EQ(ui().Text4->text(), "81 - Q");
+    sent();
+    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    EXPECT_EQ(keyMap(81), 5);
+    EXPECT_EQ(keyMap(66), kNoKey);  // B played slot 5 before
+    EXPECT_EQ(event(5), (KbdEvent{144, 0, 29, 64}));
+    press(Qt::Key_Q);
+    EXPECT_EQ(sent(), (Msgs{{144, 29, 64}}));
+    press(Qt::Key_B);
+    EXPECT_EQ(sent(), Msgs{});
+}
+
+TEST_F(KeyboardPanel, ApplyWritesTheSelectedTypeNeverTheShownOne) {
+    event(10) = {176, 2, 7, 90};
+    setMode(1);
+    mouseDown(10);
+    EXPECT_EQ(ui().Text1->text(), "3");
+    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    EXPECT_EQ(event(10), (KbdEvent{144, 2, 7, 90}));
+    EXPECT_EQ(keyMap(191), 10);  // the shown shortcut is bound again
+}
+
+TEST_F(KeyboardPanel, ApplyWithNotAssignedLeavesTheSlotWithoutAKey) {
+    ui().Text7->setText("7");
+    ui().Text4->setText("not assigned");
+    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    EXPECT_EQ(keyMap(77), kNoKey);  // M played slot 7
+}
+
+TEST_F(KeyboardPanel, ApplyOutsideTheSetsReachWritesTheEventButBindsNoKey) {
+    ui().Text7->setText("600");
+    ui().Text4->setText("81 - Q");
+    ui().Text2->setText("11");
+    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    EXPECT_EQ(event(600).data1, 11);
+    EXPECT_EQ(keyMap(81), 24);
+    for (int code = 0; code < 256; ++code) EXPECT_NE(keyMap(code), 600 % 256) << code;
+}
+
+TEST_F(KeyboardPanel, StepButtonsApplyThenMoveWithinTheSets) {
+    struct {
+        const char* start;
+        int button;
+        int applied;
+        QString shown;
+    } cases[] = {{"5", 1, 5, "6"}, {"959", 1, 959, "959"}, {"0", 0, 0, "0"}, {"7", 0, 7, "6"}};
+    for (const auto& c : cases) {
+        ui().Text7->setText(c.start);
+        ui().Text2->setText("99");
+        QTest::mouseClick(ui().Command3[static_cast<std::size_t>(c.button)], Qt::LeftButton);
+        EXPECT_EQ(event(c.applied).data1, 99) << c.start;
+        EXPECT_EQ(ui().Text7->text(), c.shown) << c.start;
+        EXPECT_EQ(kb->curIndex(), c.shown.toInt());
+    }
+}
+
+TEST_F(KeyboardPanel, TestButtonSendsTheBoxesWithoutOffsets) {
+    ui().VScroll1->setValue(10);
+    ui().Text1->setText("1");
+    ui().Text2->setText("60");
+    ui().Text3->setText("64");
+    sent();
+    QTest::mousePress(ui().Command1, Qt::LeftButton);
+    QTest::mouseRelease(ui().Command1, Qt::LeftButton);
+    EXPECT_EQ(sent(), (Msgs{{144, 60, 64}, {128, 60, 64}}));
+    setType(3);
+    QTest::mousePress(ui().Command1, Qt::RightButton);
+    QTest::mouseRelease(ui().Command1, Qt::RightButton);
+    EXPECT_EQ(sent(), (Msgs{{176, 60, 64}}));
+}
+
+TEST_F(KeyboardPanel, IndexOffsetMovesTheKeysButNotTheLabels) {
+    ui().Text8->setText("100");
+    EXPECT_EQ(t.state.setup.KbdSetBase, 100);
+    mouseDown(0);
+    mouseDown(191);
+    EXPECT_EQ(sent(), (Msgs{{144, 124, 64}, {146, 107, 64}}));
+    EXPECT_EQ(ui().Label9[1]->text(), "12");
+}
+
+TEST_F(KeyboardPanel, SlotsOutsideTheTablePlayNothing) {
+    ui().Text8->setText("900");
+    mouseDown(101);  // 1001: the last entry
+    mouseDown(102);
+    press(Qt::Key_Z);  // 901
+    EXPECT_EQ(sent(), (Msgs{{153, 89, 64}, {152, 93, 64}}));
+    ui().Text8->setText("-5");
+    mouseDown(4);
+    press(Qt::Key_X);  // slot 2: -3
+    EXPECT_EQ(sent(), Msgs{});
+    ui().Text8->setText("99999999");
+    EXPECT_EQ(t.state.setup.KbdSetBase, 32767);
+    ui().Text8->setText("-99999999");
+    EXPECT_EQ(t.state.setup.KbdSetBase, -32768);
+}
+
+TEST_F(KeyboardPanel, BoxesPullTypedValuesIntoRange) {
+    struct {
+        QLineEdit* box;
+        const char* typed;
+        QString shown;
+    } cases[] = {
+        {ui().Text7, "2000", "1001"}, {ui().Text7, "-3", " 0"},  {ui().Text7, "1e300", "1001"},
+        {ui().Text1, "0", " 1"},      {ui().Text1, "", " 1"},    {ui().Text1, "17", "16"},
+        {ui().Text2, "-1", "0"},      {ui().Text2, "128", "127"}, {ui().Text3, "", ""},
+    };
+    for (const auto& c : cases) {
+        c.box->setText(c.typed);
+        EXPECT_EQ(c.box->text(), c.shown) << c.typed;
+    }
+    ui().Text7->setText("2000");
+    EXPECT_EQ(ui().Text2->text(), "89");  // index 1001 is shown
+    EXPECT_EQ(kb->curIndex(), 1001);
+}
+
+TEST_F(KeyboardPanel, UpdateShowsTheLoadedSetOffset) {
+    t.state.setup.KbdSetBase = 384;
+    kb->update();
+    EXPECT_EQ(ui().Text8->text(), " 384");
+    press(Qt::Key_Z);
+    EXPECT_EQ(sent(), (Msgs{{147, 97, 64}}));
+}
+
+}  // namespace
