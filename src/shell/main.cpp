@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "midi/MidiPort.h"
-#if __has_include("midi/RtMidiService.h")
-#include "midi/RtMidiService.h"
+#if __has_include("midi/SystemMidiService.h")
+#include "midi/SystemMidiService.h"
 #else
 #include "midi/RecordingMidiService.h"
 namespace zelk {
@@ -26,6 +26,19 @@ inline std::unique_ptr<MidiService> makeSystemMidiService() {
 #include "shell/QtPrompts.h"
 #include "shell/frmMain.h"
 
+namespace {
+// Nothing reaches the terminal in normal use: Qt's notes and warnings (a missing runtime
+// directory, a platform plugin's limits) are dropped unless ZELK_DEBUG is set.
+QtMessageHandler qtHandler = nullptr;
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (qtHandler)
+        qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
@@ -39,6 +52,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (qEnvironmentVariableIsEmpty("ZELK_DEBUG")) qtHandler = qInstallMessageHandler(quietMessages);
     // Every argument belongs to the setup path, so Qt is handed none of them.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
