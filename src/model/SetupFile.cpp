@@ -47,17 +47,34 @@ public:
     void u8(std::uint8_t v) { out_.push_back(v); }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
     void u16(std::uint16_t v) {
-        out_.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out_.push_back(static_cast<std::uint8_t>(v >> 8));
+        const std::uint8_t b[2] = {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)};
+        out_.insert(out_.end(), b, b + 2);
     }
     void i32(std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>(u >> shift));
+        std::uint8_t b[4];
+        put32(b, static_cast<std::uint32_t>(v));
+        out_.insert(out_.end(), b, b + 4);
     }
-    void f32(float v) { i32(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
-    template <class T, std::size_t N>
-    void each(const std::array<T, N>& a, void (Writer::*put)(T)) {
-        for (const T& v : a) (this->*put)(v);
+    // Whole arrays go through one buffer: one insert instead of one per byte.
+    template <std::size_t N>
+    void i16s(const std::array<std::int16_t, N>& a) {
+        std::uint8_t b[2 * N];
+        for (std::size_t k = 0; k < N; ++k) {
+            const auto u = static_cast<std::uint16_t>(a[k]);
+            b[2 * k] = static_cast<std::uint8_t>(u & 0xFF);
+            b[2 * k + 1] = static_cast<std::uint8_t>(u >> 8);
+        }
+        out_.insert(out_.end(), b, b + 2 * N);
+    }
+    template <std::size_t N>
+    void f32s(const std::array<float, N>& a) {
+        std::uint8_t b[4 * N];
+        for (std::size_t k = 0; k < N; ++k) put32(b + 4 * k, std::bit_cast<std::uint32_t>(a[k]));
+        out_.insert(out_.end(), b, b + 4 * N);
+    }
+    template <std::size_t N>
+    void u8s(const std::array<std::uint8_t, N>& a) {
+        out_.insert(out_.end(), a.begin(), a.end());
     }
 
     // The length in front is only known after conversion: patched in afterwards.
@@ -75,6 +92,9 @@ public:
     Bytes take() { return std::move(out_); }
 
 private:
+    static void put32(std::uint8_t* b, std::uint32_t u) {
+        for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(u >> (8 * k));
+    }
     Bytes out_;
 };
 
@@ -108,6 +128,27 @@ public:
     }
     void f32(float& v, const Field& f) {
         if (const std::uint8_t* p = take(4, f)) v = std::bit_cast<float>(le32(p));
+    }
+    // Whole arrays with one bounds check; entry by entry only to name the entry that is cut.
+    template <std::size_t N>
+    void i16s(std::array<std::int16_t, N>& a, Field f) {
+        if (!err_ && d_.size() - pos_ >= 2 * N) {
+            const std::uint8_t* p = d_.data() + pos_;
+            for (std::size_t k = 0; k < N; ++k) a[k] = static_cast<std::int16_t>(le16(p + 2 * k));
+            pos_ += 2 * N;
+            return;
+        }
+        for (f.entry = 0; f.entry < static_cast<int>(N); ++f.entry) i16(a[f.entry], f);
+    }
+    template <std::size_t N>
+    void f32s(std::array<float, N>& a, Field f) {
+        if (!err_ && d_.size() - pos_ >= 4 * N) {
+            const std::uint8_t* p = d_.data() + pos_;
+            for (std::size_t k = 0; k < N; ++k) a[k] = std::bit_cast<float>(le32(p + 4 * k));
+            pos_ += 4 * N;
+            return;
+        }
+        for (f.entry = 0; f.entry < static_cast<int>(N); ++f.entry) f32(a[f.entry], f);
     }
     template <std::size_t N>
     void bytes(std::array<std::uint8_t, N>& a, const Field& f) {
@@ -159,11 +200,11 @@ private:
 };
 
 void readPanel(Reader& r, PanelRec& p, int ndx) {
-    for (int k = 0; k < kPanelEntries; ++k) r.i16(p.values[k], {"values", ndx, k});
+    r.i16s(p.values, {"values", ndx});
     for (int k = 0; k < kPanelEntries; ++k) r.text(p.comments[k], {"comments", ndx, k});
-    for (int k = 0; k < kPanelEntries; ++k) r.f32(p.min_val[k], {"min_val", ndx, k});
-    for (int k = 0; k < kPanelEntries; ++k) r.f32(p.max_val[k], {"max_val", ndx, k});
-    for (int k = 0; k < kPanelEntries; ++k) r.f32(p.curve[k], {"curve", ndx, k});
+    r.f32s(p.min_val, {"min_val", ndx});
+    r.f32s(p.max_val, {"max_val", ndx});
+    r.f32s(p.curve, {"curve", ndx});
     r.u8(p.chan, {"chan", ndx});
     r.bytes(p.ctlr, {"ctlr", ndx});
     r.u8(p.cc_offset, {"cc_offset", ndx});
@@ -219,15 +260,15 @@ Result<Bytes> encodeSetup(const SetupRec& rec) {
     w.i32(kBoundsLower);
     for (int ndx = 0; ndx < kPanelCount; ++ndx) {
         const PanelRec& p = rec.Panels[ndx];
-        w.each(p.values, &Writer::i16);
+        w.i16s(p.values);
         for (int k = 0; k < kPanelEntries; ++k) {
             if (auto len = w.text(p.comments[k])) return textTooLong({"comments", ndx, k}, *len);
         }
-        w.each(p.min_val, &Writer::f32);
-        w.each(p.max_val, &Writer::f32);
-        w.each(p.curve, &Writer::f32);
+        w.f32s(p.min_val);
+        w.f32s(p.max_val);
+        w.f32s(p.curve);
         w.u8(p.chan);
-        w.each(p.ctlr, &Writer::u8);
+        w.u8s(p.ctlr);
         w.u8(p.cc_offset);
         w.i16(p.is_open);
         w.u8(p.note_num);
@@ -241,13 +282,16 @@ Result<Bytes> encodeSetup(const SetupRec& rec) {
         w.i16(p.win_width);
         w.i16(p.win_height);
     }
-    for (const KbdEvent& e : rec.KbdEvents) {
-        w.u8(e.msg_type);
-        w.u8(e.chan);
-        w.u8(e.data1);
-        w.u8(e.data2);
+    std::array<std::uint8_t, 4 * kKbdEventCount> events;
+    for (std::size_t k = 0; k < rec.KbdEvents.size(); ++k) {
+        const KbdEvent& e = rec.KbdEvents[k];
+        events[4 * k] = e.msg_type;
+        events[4 * k + 1] = e.chan;
+        events[4 * k + 2] = e.data1;
+        events[4 * k + 3] = e.data2;
     }
-    w.each(rec.KeyMap, &Writer::u8);
+    w.u8s(events);
+    w.u8s(rec.KeyMap);
     w.i16(rec.KbdSetBase);
     if (auto len = w.text(rec.BoardText)) return textTooLong({"BoardText"}, *len);
     w.u8(rec.ShowPanels);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zelk {
 
@@ -15,22 +16,19 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 
-char32_t codePointOf(unsigned char b) {
+constexpr char32_t codePointOf(unsigned char b) {
     return (b >= 0x80 && b <= 0x9F) ? kHighControls[b - 0x80] : static_cast<char32_t>(b);
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {  // everything in the table is below U+10000
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// UTF-8 length of each byte's character.
+constexpr std::array<std::uint8_t, 256> kUtf8Length = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = codePointOf(static_cast<unsigned char>(b));
+        t[b] = cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
     }
-}
+    return t;
+}();
 
 // The byte for a code point, or '?' when 1252 has none.
 char byteOf(char32_t cp) {
@@ -65,9 +63,16 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
     return len;
 }
 
-// Length of the run of ASCII bytes at s[i], copied as they are in both directions.
+// Length of the run of ASCII bytes at s[i], copied as they are in both directions. Scans
+// eight bytes at a time: texts are mostly ASCII and the Copy Board text can be long.
 std::size_t asciiRun(std::string_view s, std::size_t i) {
     std::size_t j = i;
+    while (s.size() - j >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + j, 8);
+        if (word & 0x8080808080808080ull) break;
+        j += 8;
+    }
     while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
     return j - i;
 }
@@ -77,7 +82,8 @@ void appendWindows1252(Out& out, std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         if (const std::size_t n = asciiRun(utf8, i)) {
-            out.insert(out.end(), utf8.data() + i, utf8.data() + i + n);
+            const auto* run = reinterpret_cast<const typename Out::value_type*>(utf8.data() + i);
+            out.insert(out.end(), run, run + n);
             i += n;
             continue;
         }
@@ -96,16 +102,34 @@ void appendWindows1252(Out& out, std::string_view utf8) {
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
+    // Sized exactly first, then filled: no reallocation while converting.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
         if (const std::size_t n = asciiRun(bytes, i)) {
-            out.append(bytes.data() + i, n);
+            size += n;
             i += n;
             continue;
         }
-        appendUtf8(out, codePointOf(static_cast<unsigned char>(bytes[i])));
+        size += kUtf8Length[static_cast<unsigned char>(bytes[i])];
+        ++i;
+    }
+    std::string out(size, '\0');
+    char* o = out.data();
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const std::size_t n = asciiRun(bytes, i)) {
+            std::memcpy(o, bytes.data() + i, n);
+            o += n;
+            i += n;
+            continue;
+        }
+        const char32_t cp = codePointOf(static_cast<unsigned char>(bytes[i]));
+        if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         ++i;
     }
     return out;
