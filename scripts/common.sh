@@ -8,7 +8,7 @@ ZELK_BUILD=${ZELK_BUILD:-$ZELK_ROOT/build}
 ZELK_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  librtmidi-dev jackd2 libjack-jackd2-dev
+  librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool imagemagick x11-utils

@@ -1,0 +1,447 @@
+#include "midi/RtMidiService.h"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "midi/MidiPort.h"
+#include "midi/SystemMidiService.h"
+
+namespace zelk {
+
+namespace {
+
+// ALSA's and JACK's libraries print their own diagnostics; the program prints nothing.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietJack(const char*) {}
+
+void silenceSystemLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        snd_lib_error_set_handler(&quietAlsa);
+        jack_set_error_function(&quietJack);
+        jack_set_info_function(&quietJack);
+    });
+}
+
+// RtMidi reports errors in its constructors on std::cerr, before an error callback can be
+// set; they are captured here and turned into the service's texts.
+class CerrCapture {
+public:
+    CerrCapture() : old_(std::cerr.rdbuf(buf_.rdbuf())) {}
+    ~CerrCapture() { std::cerr.rdbuf(old_); }
+    std::string text() const { return buf_.str(); }
+
+private:
+    std::ostringstream buf_;
+    std::streambuf* old_;
+};
+
+std::string trimmed(std::string s) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+bool allDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// Our own port as a MIDI system names it: "ZELK:ZELK Out" on JACK (the client may carry a
+// "-NN" suffix when the name was taken), "ZELK:ZELK Out 128:0" on ALSA.
+bool isOwnPort(const std::string& name) {
+    const std::string client = RtMidiService::kClientName;
+    const std::string port = RtMidiService::kPortName;
+    const auto colon = name.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string c = name.substr(0, colon), p = name.substr(colon + 1);
+    const bool ownClient = c == client || (c.rfind(client + "-", 0) == 0 && allDigits(c.substr(client.size() + 1)));
+    if (!ownClient || p.rfind(port, 0) != 0) return false;
+    const std::string rest = p.substr(port.size());
+    if (rest.empty()) return true;
+    const auto addrColon = rest.find(':');
+    return rest[0] == ' ' && addrColon != std::string::npos && allDigits(rest.substr(1, addrColon - 1)) &&
+           allDigits(rest.substr(addrColon + 1));
+}
+
+bool alsaSequencerOpens() {
+    snd_seq_t* seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) return false;
+    snd_seq_close(seq);
+    return true;
+}
+
+// A JACK client of our own that learns when the server goes away. RtMidi keeps its clients
+// to itself, and a send to a stopped server would wait forever once its buffer is full.
+// A client whose server has gone is never closed: once a new server runs under the same
+// name, closing it touches that server's memory and can crash. It is left as it is.
+class JackWatch {
+public:
+    ~JackWatch() { stop(); }
+    bool start() {
+        stop();
+        jack_status_t status{};
+        client_ = jack_client_open("ZELK monitor", JackNoStartServer, &status);
+        if (!client_) return false;
+        stopped_.store(false);
+        jack_on_info_shutdown(client_, &JackWatch::onShutdown, this);
+        if (jack_activate(client_) != 0) {
+            stop();
+            return false;
+        }
+        ++epoch_;
+        return true;
+    }
+    bool alive() const { return client_ && !stopped_.load(std::memory_order_acquire); }
+    // Counts the servers watched so far: a client made under another epoch is stale.
+    unsigned epoch() const { return epoch_; }
+    void stop() {
+        if (alive()) jack_client_close(client_);
+        client_ = nullptr;
+    }
+
+private:
+    static void onShutdown(jack_status_t, const char*, void* self) {
+        static_cast<JackWatch*>(self)->stopped_.store(true, std::memory_order_release);
+    }
+    jack_client_t* client_ = nullptr;
+    std::atomic<bool> stopped_{false};
+    unsigned epoch_ = 0;
+};
+
+enum class Sys { None, Alsa, Jack };
+
+RtMidi::Api rtApi(Sys s) { return s == Sys::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
+
+}  // namespace
+
+struct RtMidiService::Impl {
+    MidiSystem choice;
+    std::string invalidValue;
+    Sys sys = Sys::None;
+    JackWatch watch;
+
+    // The port lists of the last enumerations, and the system they came from.
+    std::vector<std::string> outPorts, inPorts;
+    bool outListed = false;
+    Sys outListSys = Sys::None;
+
+    struct Open {
+        Handle handle;
+        Sys sys;
+        unsigned epoch;  // of the JACK server it was opened on
+        std::unique_ptr<RtMidiOut> out;
+    };
+    std::vector<Open> opens;
+    Handle nextHandle = 1;
+
+    // The last error RtMidi reported through its callback.
+    bool rtFailed = false;
+    std::string rtText;
+    // Details for the texts of the last error of each code (a device name, RtMidi's reason).
+    std::map<int, std::string> detail;
+
+    static void onRtError(RtMidiError::Type type, const std::string& text, void* self) {
+        auto* d = static_cast<Impl*>(self);
+        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
+        d->rtFailed = true;
+        d->rtText = trimmed(text);
+    }
+
+    int fail(int code, std::string what = {}) {
+        detail[code] = std::move(what);
+        return code;
+    }
+
+    // Picks the MIDI system when none is in use (or the JACK server in use has stopped).
+    void ensureSystem() {
+        if (sys == Sys::Jack && !watch.alive()) {
+            watch.stop();
+            sys = Sys::None;
+        }
+        if (sys != Sys::None) return;
+        silenceSystemLibraries();
+        const bool tryAlsa = choice == MidiSystem::Auto || choice == MidiSystem::Alsa;
+        const bool tryJack = choice == MidiSystem::Auto || choice == MidiSystem::Jack;
+        if (tryAlsa && alsaSequencerOpens())
+            sys = Sys::Alsa;
+        else if (tryJack && watch.start())
+            sys = Sys::Jack;
+    }
+
+    // Drops an RtMidi object that is not kept; see JackWatch for why a stale one is not closed.
+    template <class T>
+    void discard(std::unique_ptr<T>& p) {
+        if (sys == Sys::Jack && !watch.alive())
+            (void)p.release();
+        else
+            p.reset();
+    }
+
+    template <class T>
+    std::unique_ptr<T> make(std::string& failure) {
+        CerrCapture capture;
+        try {
+            auto p = std::make_unique<T>(rtApi(sys), kClientName);
+            p->setErrorCallback(&Impl::onRtError, this);
+            if (sys == Sys::Jack && !watch.alive()) {
+                failure = "the JACK server stopped";
+                discard(p);
+            }
+            return p;
+        } catch (const RtMidiError& e) {
+            failure = trimmed(e.getMessage());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure.empty()) failure = trimmed(capture.text());
+        return nullptr;
+    }
+
+    template <class T>
+    std::vector<std::string> listPorts() {
+        std::vector<std::string> names;
+        ensureSystem();
+        if (sys == Sys::None) return names;
+        std::string failure;
+        auto api = make<T>(failure);
+        if (!api) return names;
+        const unsigned n = api->getPortCount();
+        for (unsigned i = 0; i < n; ++i) {
+            std::string name = api->getPortName(i);
+            if (!isOwnPort(name)) names.push_back(std::move(name));
+        }
+        discard(api);
+        return names;
+    }
+
+    bool stale(const Open& o) const { return o.sys == Sys::Jack && (o.epoch != watch.epoch() || !watch.alive()); }
+
+    // Closes a device; one of a JACK server that has gone is let go without a close (see JackWatch).
+    void release(Open& o) {
+        if (stale(o))
+            (void)o.out.release();
+        else
+            o.out.reset();
+    }
+
+    Open* find(Handle h) {
+        for (Open& o : opens)
+            if (o.handle == h) return &o;
+        return nullptr;
+    }
+
+    int send(Open& o, const unsigned char* bytes, std::size_t size) {
+        if (stale(o)) return kMidiSystemStopped;
+        rtFailed = false;
+        o.out->sendMessage(bytes, size);
+        return rtFailed ? fail(kMidiDriverError, rtText) : 0;
+    }
+
+    std::string noSystemText() const {
+        switch (choice) {
+        case MidiSystem::Alsa:
+            return "The ALSA sequencer cannot be opened (ZELK_MIDI_API is set to alsa). Load the ALSA "
+                   "sequencer (snd-seq) or unset ZELK_MIDI_API, then choose the device again in MIDI Setup.";
+        case MidiSystem::Jack:
+            return "No JACK server is running (ZELK_MIDI_API is set to jack). Start the JACK server, "
+                   "then choose the device again in MIDI Setup.";
+        case MidiSystem::Invalid:
+            return "ZELK_MIDI_API is set to \"" + invalidValue.substr(0, 40) +
+                   "\", which names no MIDI system. Set it to alsa or jack, or unset it, and start ZELK again.";
+        case MidiSystem::Auto:
+            break;
+        }
+        return "No MIDI system was found: the ALSA sequencer cannot be opened and no JACK server is "
+               "running. Start a JACK server or load the ALSA sequencer, then choose the device again in "
+               "MIDI Setup.";
+    }
+};
+
+RtMidiService::RtMidiService(MidiSystem choice, std::string invalidValue) : d_(std::make_unique<Impl>()) {
+    d_->choice = choice;
+    d_->invalidValue = std::move(invalidValue);
+}
+
+RtMidiService::~RtMidiService() {
+    // Devices still open are closed before the JACK watch goes.
+    for (Impl::Open& o : d_->opens) d_->release(o);
+}
+
+MidiSystem RtMidiService::systemFromEnvironment(std::string* value) {
+    const char* env = std::getenv("ZELK_MIDI_API");
+    std::string v = env ? trimmed(env) : std::string();
+    if (value) *value = v;
+    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (v.empty()) return MidiSystem::Auto;
+    if (v == "alsa") return MidiSystem::Alsa;
+    if (v == "jack") return MidiSystem::Jack;
+    return MidiSystem::Invalid;
+}
+
+int RtMidiService::outCount() {
+    d_->outPorts = d_->listPorts<RtMidiOut>();
+    d_->outListed = true;
+    d_->outListSys = d_->sys;
+    return d_->sys == Sys::None ? 0 : 1 + static_cast<int>(d_->outPorts.size());
+}
+
+std::string RtMidiService::outName(int id) {
+    if (!d_->outListed || d_->outListSys == Sys::None) return {};
+    if (id == 0) return kPortName;
+    if (id < 1 || id > static_cast<int>(d_->outPorts.size())) return {};
+    return d_->outPorts[static_cast<std::size_t>(id - 1)];
+}
+
+int RtMidiService::inCount() {
+    d_->inPorts = d_->listPorts<RtMidiIn>();
+    return static_cast<int>(d_->inPorts.size());
+}
+
+std::string RtMidiService::inName(int id) {
+    if (id < 0 || id >= static_cast<int>(d_->inPorts.size())) return {};
+    return d_->inPorts[static_cast<std::size_t>(id)];
+}
+
+int RtMidiService::open(Handle& handle, int id) {
+    Impl& d = *d_;
+    d.ensureSystem();
+    if (d.sys == Sys::None) return d.fail(kMidiNoSystem);
+    // An open without any enumeration before it goes by a fresh one.
+    if (!d.outListed) outCount();
+    const bool virtualPort = id == 0 || id == -1;
+    std::string target;
+    if (!virtualPort) {
+        if (id < 1 || id > static_cast<int>(d.outPorts.size()))
+            return d.fail(kMidiBadDeviceId, std::to_string(id));
+        target = d.outPorts[static_cast<std::size_t>(id - 1)];
+        if (d.outListSys != d.sys) return d.fail(kMidiDeviceGone, target);
+    }
+
+    std::string failure;
+    auto out = d.make<RtMidiOut>(failure);
+    if (!out) {
+        if (d.sys == Sys::Jack && !d.watch.alive()) return d.fail(kMidiNoSystem);
+        return d.fail(kMidiDriverError, failure);
+    }
+    d.rtFailed = false;
+    if (virtualPort) {
+        out->openVirtualPort(kPortName);
+    } else {
+        // By name, not by number: the system's numbering shifts when ports come and go.
+        const unsigned n = out->getPortCount();
+        unsigned index = n;
+        for (unsigned i = 0; i < n && index == n; ++i)
+            if (out->getPortName(i) == target) index = i;
+        if (index == n) {
+            d.discard(out);
+            return d.fail(kMidiDeviceGone, target);
+        }
+        out->openPort(index, kPortName);
+    }
+    if (d.rtFailed) {
+        d.discard(out);
+        return d.fail(kMidiDriverError, d.rtText);
+    }
+    handle = d.nextHandle++;
+    d.opens.push_back({handle, d.sys, d.watch.epoch(), std::move(out)});
+    return 0;
+}
+
+int RtMidiService::shortMsg(Handle handle, std::uint32_t msg) {
+    Impl::Open* o = d_->find(handle);
+    if (!o) return kMidiNotOpen;
+    const unsigned char bytes[3] = {static_cast<unsigned char>(msg & 0xFF),
+                                    static_cast<unsigned char>((msg >> 8) & 0x7F),
+                                    static_cast<unsigned char>((msg >> 16) & 0x7F)};
+    const int size = shortMsgLength(bytes[0]);
+    if (size == 0) return kMidiBadMessage;
+    return d_->send(*o, bytes, static_cast<std::size_t>(size));
+}
+
+int RtMidiService::reset(Handle handle) {
+    Impl::Open* o = d_->find(handle);
+    if (!o) return kMidiNotOpen;
+    // Sustain off before all notes off: a held pedal would keep the released notes sounding.
+    int result = 0;
+    for (int ch = 0; ch < 16; ++ch) {
+        const unsigned char status = static_cast<unsigned char>(kControlChange + ch);
+        const unsigned char sustainOff[3] = {status, kSustainPedal, 0};
+        const unsigned char allNotesOff[3] = {status, kAllNotesOff, 0};
+        for (const unsigned char* m : {sustainOff, allNotesOff}) {
+            const int rc = d_->send(*o, m, 3);
+            if (rc != 0 && result == 0) result = rc;
+        }
+    }
+    return result;
+}
+
+int RtMidiService::close(Handle handle) {
+    auto& opens = d_->opens;
+    auto it = std::find_if(opens.begin(), opens.end(), [&](const Impl::Open& o) { return o.handle == handle; });
+    if (it == opens.end()) return kMidiNotOpen;
+    // A device of a stopped JACK server is let go: there is nothing left to close.
+    d_->release(*it);
+    opens.erase(it);
+    return 0;
+}
+
+std::string RtMidiService::errorText(int code) {
+    const std::string& what = d_->detail[code];
+    switch (code) {
+    case 0:
+        return "The MIDI operation succeeded.";
+    case kMidiNoSystem:
+        return d_->noSystemText();
+    case kMidiBadDeviceId:
+        return "There is no MIDI output device number " + what +
+               ". Open MIDI Setup and choose an output device.";
+    case kMidiDeviceGone:
+        return "The MIDI output device \"" + what.substr(0, 80) +
+               "\" is no longer there. Open MIDI Setup and choose an output device.";
+    case kMidiSystemStopped:
+        return "The JACK server has stopped. Start it again, then choose the device again in MIDI Setup.";
+    case kMidiNotOpen:
+        return "The MIDI output device is not open. Open MIDI Setup and choose an output device.";
+    case kMidiDriverError:
+        return "The MIDI system refused the operation: " + (what.empty() ? std::string("no reason given") : what.substr(0, 120)) +
+               ". Open MIDI Setup and choose the device again.";
+    case kMidiBadMessage:
+        return "The message is not a MIDI short message and was not sent.";
+    default:
+        return "Unknown MIDI error " + std::to_string(code) + ".";
+    }
+}
+
+std::string RtMidiService::systemName() const {
+    switch (d_->sys) {
+    case Sys::Alsa:
+        return "ALSA";
+    case Sys::Jack:
+        return "JACK";
+    case Sys::None:
+        break;
+    }
+    return {};
+}
+
+std::unique_ptr<MidiService> makeSystemMidiService() {
+    std::string value;
+    const MidiSystem choice = RtMidiService::systemFromEnvironment(&value);
+    return std::make_unique<RtMidiService>(choice, value);
+}
+
+}  // namespace zelk

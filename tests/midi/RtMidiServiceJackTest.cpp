@@ -1,0 +1,251 @@
+// The RtMidi service against a real JACK server that each test starts for itself.
+#include <gtest/gtest.h>
+
+#include <rtmidi/RtMidi.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "midi/MidiPort.h"
+#include "midi/RtMidiService.h"
+#include "support/JackServer.h"
+
+using namespace zelk;
+using zelk::test::JackReceiver;
+using zelk::test::JackServer;
+using zelk::test::MidiBytes;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kOwnPort = "ZELK:ZELK Out";
+
+struct JackMidi : ::testing::Test {
+    JackServer server;
+    std::unique_ptr<RtMidiService> service;
+    std::unique_ptr<MidiPort> port;
+    std::vector<std::string> shown;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        service = std::make_unique<RtMidiService>(MidiSystem::Jack);
+        port = std::make_unique<MidiPort>(*service);
+        port->onError = [this](const std::string& t) { shown.push_back(t); };
+    }
+    void TearDown() override {
+        port.reset();
+        service.reset();
+    }
+
+    // The output id under which the service lists `name`, or -1.
+    int outputId(const std::string& name) {
+        const int n = service->outCount();
+        for (int id = 0; id < n; ++id)
+            if (service->outName(id) == name) return id;
+        return -1;
+    }
+};
+
+// What SendShortMsg is given, and the bytes that must arrive (nothing for a dropped message).
+struct Sent {
+    int status, data1, data2;
+    MidiBytes wire;
+};
+const std::vector<Sent> kTable = {
+    {0x90, 60, 100, {0x90, 60, 100}},  // note on, channel 1
+    {0x8F, 60, 0, {0x8F, 60, 0}},      // note off, channel 16
+    {0xB0, 64, 127, {0xB0, 64, 127}},
+    {0xB3, 128, 5, {}},              // a controller number above 127 never reaches the wire
+    {0xA2, 61, 33, {0xA2, 61, 33}},
+    {0xC4, 17, 99, {0xC4, 17}},      // program change has one data byte
+    {0xD5, 90, 0, {0xD5, 90}},       // so has channel pressure
+    {0xE0, 0, 64, {0xE0, 0, 64}},
+    {0xEF, 127, 127, {0xEF, 127, 127}},
+    {0x40, 1, 2, {}},                // not a status byte
+};
+
+std::vector<MidiBytes> sendTable(MidiPort& port) {
+    std::vector<MidiBytes> expected;
+    for (const Sent& s : kTable) {
+        port.SendShortMsg(s.status, s.data1, s.data2);
+        if (!s.wire.empty()) expected.push_back(s.wire);
+    }
+    return expected;
+}
+
+TEST_F(JackMidi, ListsOwnPortFirstThenDestinationsAndSourcesWithoutOwnPort) {
+    JackReceiver rx("zelk-test-rx");
+    RtMidiOut src(RtMidi::UNIX_JACK, "zelk-test-src");
+    src.openVirtualPort("out");
+    port->OpenMidiOut(0);  // our port exists now, and must not be listed
+    ASSERT_EQ(port->OpenOutDev, 0);
+    EXPECT_TRUE(server.hasPort(kOwnPort));
+
+    const int n = service->outCount();
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(service->outName(0), "ZELK Out");
+    std::vector<std::string> outs;
+    for (int id = 1; id < n; ++id) outs.push_back(service->outName(id));
+    EXPECT_NE(std::find(outs.begin(), outs.end(), rx.portName()), outs.end());
+    EXPECT_EQ(std::find(outs.begin(), outs.end(), kOwnPort), outs.end());
+    EXPECT_EQ(service->outName(n), "");
+
+    std::vector<std::string> ins;
+    for (int id = 0, m = service->inCount(); id < m; ++id) ins.push_back(service->inName(id));
+    EXPECT_NE(std::find(ins.begin(), ins.end(), "zelk-test-src:out"), ins.end());
+    EXPECT_EQ(std::find(ins.begin(), ins.end(), kOwnPort), ins.end());
+    EXPECT_EQ(service->systemName(), "JACK");
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(JackMidi, VirtualPortDeliversExactlyTheBytesSent) {
+    JackReceiver rx("zelk-test-rx");
+    port->OpenMidiOut(0);
+    ASSERT_EQ(port->OpenOutDev, 0);
+    ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
+    const auto expected = sendTable(*port);
+    EXPECT_EQ(rx.waitFor(expected.size()), expected);
+}
+
+TEST_F(JackMidi, MapperIdOpensTheVirtualPort) {
+    JackReceiver rx("zelk-test-rx");
+    port->OpenMidiOut(-1);
+    ASSERT_EQ(port->OpenOutDev, -1);
+    ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
+    port->SendShortMsg(0x91, 1, 2);
+    EXPECT_EQ(rx.waitFor(1), (std::vector<MidiBytes>{{0x91, 1, 2}}));
+}
+
+TEST_F(JackMidi, ReceiverOpenedAsADeviceGetsExactlyTheBytesSent) {
+    JackReceiver other("zelk-test-other");
+    JackReceiver rx("zelk-test-rx");
+    const int id = outputId(rx.portName());
+    ASSERT_GE(id, 1);
+    port->OpenMidiOut(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->OpenOutDev, id);
+    ASSERT_TRUE(shown.empty()) << shown.front();
+    const auto expected = sendTable(*port);
+    EXPECT_EQ(rx.waitFor(expected.size()), expected);
+    EXPECT_TRUE(other.received().empty());
+}
+
+std::vector<MidiBytes> resetMessages() {
+    std::vector<MidiBytes> m;
+    for (unsigned char ch = 0; ch < 16; ++ch) {
+        m.push_back({static_cast<unsigned char>(0xB0 + ch), 64, 0});
+        m.push_back({static_cast<unsigned char>(0xB0 + ch), 123, 0});
+    }
+    return m;
+}
+
+TEST_F(JackMidi, ReopenAndCloseSendTheResetsThirtyTwoMessages) {
+    JackReceiver rx("zelk-test-rx");
+    const int id = outputId(rx.portName());
+    ASSERT_GE(id, 1);
+    port->OpenMidiOut(static_cast<std::int16_t>(id));
+    port->SendShortMsg(0x90, 60, 100);
+    ASSERT_EQ(rx.waitFor(1).size(), 1u);
+    rx.clear();
+    port->OpenMidiOut(static_cast<std::int16_t>(id));  // the same device: reset, close, open
+    EXPECT_EQ(rx.waitFor(32), resetMessages());
+    rx.clear();
+    port->CloseMidiOut();
+    EXPECT_EQ(rx.waitFor(32), resetMessages());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(JackMidi, DeviceThatVanishedIsAnErrorNeverAnotherPort) {
+    auto gone = std::make_unique<JackReceiver>("zelk-test-gone");
+    const int id = outputId(gone->portName());
+    ASSERT_GE(id, 1);
+    gone.reset();
+    JackReceiver later("zelk-test-later");  // may take the vanished port's place in the order
+    port->OpenMidiOut(static_cast<std::int16_t>(id));
+    EXPECT_EQ(port->OpenOutDev, kNoDevice);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("zelk-test-gone:in"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("no longer there"), std::string::npos) << shown[0];
+    port->SendShortMsg(0x90, 60, 100);
+    EXPECT_TRUE(later.waitFor(1, 300ms).empty());
+}
+
+TEST_F(JackMidi, IdBeyondTheListIsAnError) {
+    const int n = service->outCount();
+    port->OpenMidiOut(static_cast<std::int16_t>(n));
+    EXPECT_EQ(port->OpenOutDev, kNoDevice);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], service->errorText(kMidiBadDeviceId));
+}
+
+TEST_F(JackMidi, ServerKilledWhileOpenSendsAreHarmlessAndTheNextOpenIsReported) {
+    JackReceiver rx("zelk-test-rx");
+    const int id = outputId(rx.portName());
+    ASSERT_GE(id, 1);
+    port->OpenMidiOut(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->OpenOutDev, id);
+    server.kill();
+    rx.abandon();
+    std::this_thread::sleep_for(200ms);  // the service learns of it from the JACK library
+
+    // More than RtMidi's JACK buffer holds: a send must not wait for a server that is gone.
+    for (int i = 0; i < 20000; ++i) port->SendShortMsg(0xB0, i % 128, i % 100);
+    EXPECT_NE(service->shortMsg(port->hMidiOut, packShortMsg(0x90, 1, 1)), 0);
+
+    port->OpenMidiOut(0);
+    EXPECT_EQ(port->OpenOutDev, kNoDevice);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], service->errorText(kMidiNoSystem));
+    EXPECT_EQ(service->outCount(), 0);
+    port->SendShortMsg(0x90, 60, 100);
+    port->CloseMidiOut();
+
+    // A new server: the service finds it again.
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    JackReceiver rx2("zelk-test-rx2");
+    port->OpenMidiOut(0);
+    ASSERT_EQ(port->OpenOutDev, 0);
+    ASSERT_TRUE(server.connect(kOwnPort, rx2.portName()));
+    port->SendShortMsg(0x92, 3, 4);
+    EXPECT_EQ(rx2.waitFor(1), (std::vector<MidiBytes>{{0x92, 3, 4}}));
+}
+
+TEST_F(JackMidi, ServerRestartedBeforeTheNextOpenIsUsedWithoutAnError) {
+    JackReceiver rx("zelk-test-rx");
+    port->OpenMidiOut(0);
+    ASSERT_EQ(port->OpenOutDev, 0);
+    server.kill();
+    rx.abandon();
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    JackReceiver rx2("zelk-test-rx2");
+    port->OpenMidiOut(0);  // lets go of the device of the old server, opens on the new one
+    ASSERT_EQ(port->OpenOutDev, 0);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_TRUE(server.connect(kOwnPort, rx2.portName()));
+    port->SendShortMsg(0x9A, 5, 6);
+    EXPECT_EQ(rx2.waitFor(1), (std::vector<MidiBytes>{{0x9A, 5, 6}}));
+}
+
+// Without a server: no devices, a clear error, no wait and nothing printed.
+TEST(JackMidiWithoutServer, NoDevicesOpenFailsQuietly) {
+    ::setenv("JACK_DEFAULT_SERVER", "zelk-test-nobody-runs-this", 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    RtMidiService service(MidiSystem::Jack);
+    EXPECT_EQ(service.outCount(), 0);
+    EXPECT_EQ(service.inCount(), 0);
+    EXPECT_EQ(service.outName(0), "");
+    MidiService::Handle h = 0;
+    EXPECT_EQ(service.open(h, 0), kMidiNoSystem);
+    EXPECT_EQ(service.open(h, -1), kMidiNoSystem);
+    EXPECT_EQ(service.systemName(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(service.errorText(kMidiNoSystem).find("JACK"), std::string::npos);
+}
+
+}  // namespace

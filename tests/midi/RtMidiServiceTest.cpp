@@ -1,0 +1,85 @@
+// The RtMidi service's choices that need no MIDI system.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "midi/MidiPort.h"
+#include "midi/RtMidiService.h"
+#include "midi/SystemMidiService.h"
+
+using namespace zelk;
+
+namespace {
+
+TEST(ShortMsgLength, FollowsTheStatusByte) {
+    const struct {
+        int status, length;
+    } table[] = {{0x00, 0}, {0x7F, 0}, {0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xBF, 3}, {0xC0, 2}, {0xCF, 2},
+                 {0xD0, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 0}, {0xF1, 2}, {0xF2, 3}, {0xF3, 2},
+                 {0xF4, 0}, {0xF6, 1}, {0xF7, 0}, {0xF8, 1}, {0xF9, 0}, {0xFE, 1}, {0xFF, 1}, {0x100, 0}};
+    for (const auto& row : table) EXPECT_EQ(shortMsgLength(row.status), row.length) << std::hex << row.status;
+}
+
+struct EnvGuard {
+    explicit EnvGuard(const char* value) {
+        if (value)
+            ::setenv("ZELK_MIDI_API", value, 1);
+        else
+            ::unsetenv("ZELK_MIDI_API");
+    }
+    ~EnvGuard() { ::unsetenv("ZELK_MIDI_API"); }
+};
+
+TEST(RtMidiService, SystemFromEnvironment) {
+    const struct {
+        const char* value;
+        MidiSystem system;
+    } table[] = {{nullptr, MidiSystem::Auto}, {"", MidiSystem::Auto},        {"alsa", MidiSystem::Alsa},
+                 {"JACK", MidiSystem::Jack},  {" jack ", MidiSystem::Jack}, {"coremidi", MidiSystem::Invalid}};
+    for (const auto& row : table) {
+        EnvGuard env(row.value);
+        EXPECT_EQ(RtMidiService::systemFromEnvironment(), row.system) << (row.value ? row.value : "(unset)");
+    }
+}
+
+TEST(RtMidiService, UnknownSystemNameListsNothingAndSaysWhatToSet) {
+    EnvGuard env("coremidi");
+    auto service = makeSystemMidiService();
+    EXPECT_EQ(service->outCount(), 0);
+    EXPECT_EQ(service->inCount(), 0);
+    MidiService::Handle h = 0;
+    const int rc = service->open(h, 0);
+    EXPECT_EQ(rc, kMidiNoSystem);
+    const std::string text = service->errorText(rc);
+    EXPECT_NE(text.find("\"coremidi\""), std::string::npos) << text;
+    EXPECT_NE(text.find("alsa or jack"), std::string::npos) << text;
+}
+
+TEST(RtMidiService, ForcedAlsaWithoutTheSequencerIsNoSystemAndPrintsNothing) {
+    if (std::filesystem::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has the ALSA sequencer";
+    testing::internal::CaptureStderr();
+    RtMidiService service(MidiSystem::Alsa);
+    EXPECT_EQ(service.outCount(), 0);
+    MidiService::Handle h = 0;
+    EXPECT_EQ(service.open(h, 0), kMidiNoSystem);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(service.errorText(kMidiNoSystem).find("ALSA"), std::string::npos);
+}
+
+TEST(RtMidiService, OperationsOnAHandleThatIsNotOpenFail) {
+    RtMidiService service(MidiSystem::Invalid, "x");
+    EXPECT_EQ(service.shortMsg(7, packShortMsg(0x90, 60, 100)), kMidiNotOpen);
+    EXPECT_EQ(service.reset(7), kMidiNotOpen);
+    EXPECT_EQ(service.close(7), kMidiNotOpen);
+}
+
+TEST(RtMidiService, EveryErrorTextFitsTheMessageBox) {
+    RtMidiService service(MidiSystem::Invalid, std::string(500, 'v'));
+    for (int code = kMidiNoSystem; code <= kMidiBadMessage + 1; ++code) {
+        const std::string text = service.errorText(code);
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_LE(text.size(), 255u) << code << ": " << text;
+    }
+}
+
+}  // namespace
