@@ -18,6 +18,7 @@
 #include <string>
 
 #include "midi/MidiService.h"
+#include "midi/SystemMidiService.h"  // makeSystemMidiService()
 
 namespace zelk {
 
