@@ -101,6 +101,11 @@ void setBoxText(QLineEdit* box, const QString& text) {
 Keyboard::Keyboard(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Keyboard"));
+    setObjectName(QStringLiteral("Keyboard"));
+    // The strip's places are tight: a small UI font keeps every caption readable.
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
     resize(twipsToPx(kWindowWidth), twipsToPx(kWindowHeight));
 
     buildStrip();

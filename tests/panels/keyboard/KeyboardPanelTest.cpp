@@ -20,6 +20,7 @@
 
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyboardDefaults.h"
+#include "panels/sliders/SliderPanel.h"
 #include "shell/PanelFactory.h"
 #include "support/FakeEnv.h"
 
@@ -231,6 +232,20 @@ TEST_F(KeyboardPanel, KeyForwardedByAnotherPanelPlaysWhileTheKeyboardIsHidden) {
     other.env.keys->Form_KeyDown(90, 0);
     other.env.keys->Form_KeyUp(90, 0);
     EXPECT_EQ(other.midi.messages(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+}
+
+TEST_F(KeyboardPanel, KeyPressedInASliderPanelPlaysLikeHereAlsoWhileHidden) {
+    kb->hide();
+    t.env.keys = kb.get();
+    setSet(1);  // the slider panel's keys play with this panel's set and offsets
+    ui().VScroll2->setValue(-4);
+    SliderPanel sliders(0, t.env);
+    t.midi.clear();
+    QWidget* bar = &sliders;  // the slider window itself has the focus
+    press(Qt::Key_Z, Qt::NoModifier, bar);
+    key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, true, bar);
+    release(Qt::Key_Z, Qt::NoModifier, bar);
+    EXPECT_EQ(sent(), (Msgs{{145, 113, 60}, {129, 113, 60}}));
 }
 
 // ---- play mode: mouse ----------------------------------------------------------------------
