@@ -1,8 +1,11 @@
 #include "model/TextCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace zelk {
 
@@ -31,12 +34,25 @@ constexpr std::array<std::uint8_t, 256> kUtf8Length = [] {
 }();
 
 // The byte for a code point, or '?' when 1252 has none.
+// The 0x80..0x9F table sorted by code point, for a binary search.
+struct Reverse {
+    char32_t cp;
+    unsigned char byte;
+};
+constexpr std::array<Reverse, 32> kByCodePoint = [] {
+    std::array<Reverse, 32> t{};
+    for (std::size_t i = 0; i < 32; ++i) t[i] = {kHighControls[i], static_cast<unsigned char>(0x80 + i)};
+    for (std::size_t i = 1; i < 32; ++i) {  // insertion sort: constexpr-friendly
+        for (std::size_t j = i; j > 0 && t[j - 1].cp > t[j].cp; --j) std::swap(t[j - 1], t[j]);
+    }
+    return t;
+}();
+
 char byteOf(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    const auto* it = std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), cp,
+                                      [](const Reverse& r, char32_t c) { return r.cp < c; });
+    return (it != kByCodePoint.end() && it->cp == cp) ? static_cast<char>(it->byte) : '?';
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, 0 when malformed.
@@ -63,66 +79,73 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
     return len;
 }
 
-// Length of the run of ASCII bytes at s[i], copied as they are in both directions. Scans
-// eight bytes at a time: texts are mostly ASCII and the Copy Board text can be long.
-std::size_t asciiRun(std::string_view s, std::size_t i) {
-    std::size_t j = i;
-    while (s.size() - j >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + j, 8);
-        if (word & 0x8080808080808080ull) break;
-        j += 8;
-    }
-    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
-    return j - i;
-}
-
+// Never longer than its UTF-8 form: written into room of that size, then cut to what was used.
 template <class Out>
 void appendWindows1252(Out& out, std::string_view utf8) {
+    using Unit = typename Out::value_type;
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    Unit* o = out.data() + start;
+    const char* in = utf8.data();
+    const std::size_t n = utf8.size();
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        if (const std::size_t n = asciiRun(utf8, i)) {
-            const auto* run = reinterpret_cast<const typename Out::value_type*>(utf8.data() + i);
-            out.insert(out.end(), run, run + n);
-            i += n;
+    while (i < n) {
+        if (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                std::memcpy(o, &word, 8);
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(in[i]) < 0x80) {
+            *o++ = static_cast<Unit>(in[i++]);
             continue;
         }
         char32_t cp = 0;
         const std::size_t len = decodeUtf8(utf8, i, cp);
         if (len == 0) {
-            out.push_back('?');
+            *o++ = static_cast<Unit>('?');
             ++i;
         } else {
-            out.push_back(static_cast<typename Out::value_type>(byteOf(cp)));
+            *o++ = static_cast<Unit>(byteOf(cp));
             i += len;
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
-    // Sized exactly first, then filled: no reallocation while converting.
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (const std::size_t n = asciiRun(bytes, i)) {
-            size += n;
-            i += n;
-            continue;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const char* in = bytes.data();
+    const std::size_t n = bytes.size();
+
+    // Sized exactly first, then filled: no reallocation while converting. Eight bytes at a
+    // time; only the bytes from 0x80 on are looked at one by one.
+    std::size_t size = n;
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        for (std::uint64_t high = word & kHighBits; high != 0; high &= high - 1) {
+            const auto b = static_cast<unsigned char>(in[i + static_cast<std::size_t>(std::countr_zero(high)) / 8]);
+            size += kUtf8Length[b] - 1u;
         }
-        size += kUtf8Length[static_cast<unsigned char>(bytes[i])];
-        ++i;
     }
+    for (; i < n; ++i) size += kUtf8Length[static_cast<unsigned char>(in[i])] - 1u;
+
     std::string out(size, '\0');
     char* o = out.data();
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (const std::size_t n = asciiRun(bytes, i)) {
-            std::memcpy(o, bytes.data() + i, n);
-            o += n;
-            i += n;
-            continue;
+    auto put = [&o](unsigned char b) {
+        if (b < 0x80) {
+            *o++ = static_cast<char>(b);
+            return;
         }
-        const char32_t cp = codePointOf(static_cast<unsigned char>(bytes[i]));
+        const char32_t cp = codePointOf(b);
         if (cp < 0x800) {
             *o++ = static_cast<char>(0xC0 | (cp >> 6));
         } else {
@@ -130,8 +153,18 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
             *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         }
         *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-        ++i;
+    };
+    for (i = 0; n - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if ((word & kHighBits) == 0) {
+            std::memcpy(o, &word, 8);
+            o += 8;
+        } else {
+            for (std::size_t k = 0; k < 8; ++k) put(static_cast<unsigned char>(in[i + k]));
+        }
     }
+    for (; i < n; ++i) put(static_cast<unsigned char>(in[i]));
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace zelk {
 namespace {
 
@@ -37,6 +39,23 @@ TEST(TextCodec, EveryByteComesBack) {
     for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
     all.push_back('\0');
     EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+}
+
+// Long texts are converted eight bytes at a time; every alignment of the non-ASCII bytes must
+// give what converting byte by byte gives.
+TEST(TextCodec, LongTextsMatchByteByByte) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes(rng() % 40, '\0');
+        for (char& c : bytes) c = static_cast<char>(rng() % 4 == 0 ? 0x80 + rng() % 128 : 0x20 + rng() % 90);
+        std::string expected;
+        for (char c : bytes) expected += Windows1252ToUtf8(std::string(1, c));
+        ASSERT_EQ(Windows1252ToUtf8(bytes), expected);
+        ASSERT_EQ(Utf8ToWindows1252(expected), bytes);
+        std::vector<std::uint8_t> appended = {'x'};
+        AppendWindows1252(appended, expected);
+        ASSERT_EQ(std::string(appended.begin() + 1, appended.end()), bytes);
+    }
 }
 
 // Characters without a Windows-1252 form and malformed UTF-8 become "?", one per character
