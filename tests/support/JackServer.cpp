@@ -4,11 +4,12 @@
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,8 +17,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace zelk::test {
 
@@ -35,6 +34,19 @@ jack_client_t* openClient(const std::string& server, const char* name) {
     jack_status_t status{};
     return jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
                             server.c_str());
+}
+
+std::string findJackd() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/jackd";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
 }
 
 }  // namespace
@@ -62,21 +74,32 @@ bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const std::string jackd = findJackd();
+    if (jackd.empty()) return fail("jackd is not installed (Debian package jackd2)");
     std::vector<std::string> args = {"jackd", "-n", name_, "--no-realtime", "-S", "-d", "dummy", "-r", "48000",
                                      "-p", "512"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ < 0) {
         pid_ = -1;
-        return fail("jackd could not be started: " + std::string(std::strerror(rc)));
+        return fail("jackd could not be started: " + std::string(std::strerror(errno)));
+    }
+    if (pid_ == 0) {
+        // The server goes with the test process, also when a test crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in >= 0) ::dup2(in, 0);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        ::execv(jackd.c_str(), argv.data());
+        ::_exit(127);
     }
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
