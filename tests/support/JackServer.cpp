@@ -51,32 +51,56 @@ std::string findJackd() {
 
 }  // namespace
 
-JackServer::JackServer(std::string name) : name_(std::move(name)) {
-    if (name_.empty()) name_ = "zelk-test-" + std::to_string(::getpid());
-    log_ = (std::filesystem::temp_directory_path() / ("zelk-jackd-" + name_ + ".log")).string();
+JackServer::JackServer(std::string name) {
+    if (!name.empty()) {
+        candidates_ = {name};
+    } else {
+        for (int i = 0; i < kPoolSize; ++i) candidates_.push_back("zelk-test-" + std::to_string(i));
+    }
     quietJack();
 }
 
 JackServer::~JackServer() { stop(); }
 
 bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
-    auto fail = [&](const std::string& why) {
-        stop();
-        if (error) {
-            std::ifstream f(log_);
-            std::stringstream s;
-            s << f.rdbuf();
-            *error = why + " (jackd said: " + s.str() + ")";
-        }
-        return false;
-    };
     if (running()) return true;
-    ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-    ::setenv("JACK_NO_START_SERVER", "1", 1);
-
     const std::string jackd = findJackd();
-    if (jackd.empty()) return fail("jackd is not installed (Debian package jackd2)");
-    std::vector<std::string> args = {"jackd", "-n", name_, "--no-realtime", "-S", "-d", "dummy", "-r", "48000",
+    if (jackd.empty()) {
+        if (error) *error = "jackd is not installed (Debian package jackd2)";
+        return false;
+    }
+    // The name used last comes first: a killed server's registry slot is taken back by the
+    // next server of the same name.
+    std::vector<std::string> names = candidates_;
+    if (!name_.empty()) {
+        names.erase(std::remove(names.begin(), names.end(), name_), names.end());
+        names.insert(names.begin(), name_);
+    }
+    std::string why = "no server name was free";
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& n : names) {
+            if (jack_client_t* c = openClient(n, "zelk-test-probe")) {  // in use by another test
+                jack_client_close(c);
+                continue;
+            }
+            if (launch(jackd, n, deadline, why)) {
+                name_ = n;
+                ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+                ::setenv("JACK_NO_START_SERVER", "1", 1);
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (error) *error = why;
+    return false;
+}
+
+bool JackServer::launch(const std::string& jackd, const std::string& name,
+                        std::chrono::steady_clock::time_point deadline, std::string& why) {
+    log_ = (std::filesystem::temp_directory_path() / ("zelk-jackd-" + name + ".log")).string();
+    std::vector<std::string> args = {"jackd", "-n", name, "--no-realtime", "-S", "-d", "dummy", "-r", "48000",
                                      "-p", "512"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -85,11 +109,13 @@ bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
     pid_ = ::fork();
     if (pid_ < 0) {
         pid_ = -1;
-        return fail("jackd could not be started: " + std::string(std::strerror(errno)));
+        why = "jackd could not be started: " + std::string(std::strerror(errno));
+        return false;
     }
     if (pid_ == 0) {
-        // The server goes with the test process, also when a test crashes.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The server ends with the test process, also when a test crashes; SIGTERM lets it
+        // take its name out of JACK's server registry.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -102,20 +128,25 @@ bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
         ::_exit(127);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return fail("jackd ended while starting");
+            std::ifstream f(log_);
+            std::stringstream s;
+            s << f.rdbuf();
+            why = "jackd -n " + name + " ended while starting: " + s.str();
+            return false;
         }
-        if (jack_client_t* c = openClient(name_, "zelk-test-probe")) {
+        if (jack_client_t* c = openClient(name, "zelk-test-probe")) {
             jack_client_close(c);
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return fail("jackd was not ready in time");
+    stop();
+    why = "jackd -n " + name + " was not ready in time";
+    return false;
 }
 
 void JackServer::reap(int signal, std::chrono::milliseconds grace) {
