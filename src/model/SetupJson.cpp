@@ -248,7 +248,30 @@ bool isFlat(const Json& v) {
     return true;
 }
 
-std::string scalar(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+// JSON escapes only the controls below 0x20; DEL and the C1 controls (U+0080..U+009F, which
+// setup texts hold for the bytes 1252 leaves undefined) are escaped too, so a dump shown on a
+// terminal cannot carry control sequences.
+std::string scalar(const Json& v) {
+    std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!v.is_string()) return s;
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        char esc[8];
+        if (b == 0x7F) {
+            out += "\\u007f";
+        } else if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            std::snprintf(esc, sizeof esc, "\\u%04x", next);
+            out += esc;
+            ++i;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
 
 void write(std::string& out, const Json& v, int indent) {
     const bool isObject = v.is_object();

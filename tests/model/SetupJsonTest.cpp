@@ -79,6 +79,24 @@ TEST(SetupJson, SinglesPrintShortAndReadBackExactly) {
     }
 }
 
+// A dump on a terminal carries no control characters, and reads back the same.
+TEST(SetupJson, DumpEscapesControlCharacters) {
+    SetupRec r = DefaultSavedSetup();
+    // ESC, CSI (U+009B), DEL, U+0081 (from byte 0x81), e acute, CR LF
+    r.BoardText = "a\x1B[2J\xC2\x9B" "31m\x7F\xC2\x81\xC3\xA9\r\n";
+    const std::string dump = DumpSetupJson(r);
+    const std::string expected = "\"BoardText\": \"a\\u001b[2J\\u009b31m\\u007f\\u0081\xC3\xA9\\r\\n\"";
+    EXPECT_NE(dump.find(expected), std::string::npos) << expected;
+    bool clean = true;
+    for (std::size_t i = 0; i < dump.size(); ++i) {
+        const auto c = static_cast<unsigned char>(dump[i]);
+        const auto next = i + 1 < dump.size() ? static_cast<unsigned char>(dump[i + 1]) : 0;
+        if ((c < 0x20 && c != '\n') || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) clean = false;
+    }
+    EXPECT_TRUE(clean);
+    EXPECT_EQ(parseOk(dump), r);
+}
+
 TEST(SetupJson, MissingFieldsKeepTheBase) {
     EXPECT_EQ(parseOk("{}"), DefaultSavedSetup());
     const SetupRec r = parseOk(R"({
