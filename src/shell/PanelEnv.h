@@ -2,6 +2,7 @@
 // What a panel window is handed when it is made: the program-wide state, the MIDI port,
 // the main window's options (read at the moment of each event), the Copy Board and the
 // keyboard's PC-key handling. Nothing reaches for a global from inside a widget.
+#include <functional>
 #include <string>
 
 class QKeyEvent;
@@ -45,6 +46,9 @@ struct PanelEnv {
     CopyBoardSink& board;
     // Set once the keyboard panel exists; may be null before that.
     PcKeySink* keys = nullptr;
+    // Unchecks the main window's switch of panel `ndx` (its handler hides the panel and
+    // clears is_open). A panel closed by the window system calls it; may be empty.
+    std::function<void(int ndx)> uncheckPanelSwitch;
 };
 
 }  // namespace zelk

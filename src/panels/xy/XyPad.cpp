@@ -1,0 +1,107 @@
+#include "panels/xy/XyPad.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "panels/xy/PadMath.h"
+#include "panels/xy/XYin7.h"
+#include "shell/Twips.h"
+
+namespace zelk {
+
+namespace {
+constexpr int kPadTwips = 1965;
+constexpr int kBorderPx = 2;
+const QColor kFocusedBackground(240, 240, 240);
+
+int shiftOf(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+int unitToPixel(float u) { return static_cast<int>(std::lround(static_cast<double>(u) * kPadPixelsPerUnit)); }
+}  // namespace
+
+XyPad::XyPad(XYin7& owner, int k, QWidget* parent) : QFrame(parent), owner_(owner), k_(k) {
+    setObjectName(QStringLiteral("Picture1_%1").arg(k));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(kBorderPx);
+    const int side = twipsToPx(kPadTwips);
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
+    // The pad paints its whole interior itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void XyPad::setCross(float x, float y) {
+    if (x == crossX_ && y == crossY_) return;
+    crossX_ = x;
+    crossY_ = y;
+    QWidget::update(contentsRect());
+}
+
+void XyPad::setFocusedLook(bool focused) {
+    focusedLook_ = focused;
+    QWidget::update();
+}
+
+QPointF XyPad::toUnits(const QPointF& widgetPos) const {
+    const QPointF p = widgetPos - QPointF(contentsRect().topLeft());
+    return {padCoordinate(p.x()), padCoordinate(p.y())};
+}
+
+void XyPad::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect in = contentsRect();
+    p.fillRect(in, focusedLook_ ? kFocusedBackground : palette().color(QPalette::Button));
+    p.setClipRect(in);
+    p.setPen(QPen(palette().color(QPalette::ButtonText), 0));
+    const int x = in.left() + unitToPixel(crossX_);
+    const int y = in.top() + unitToPixel(crossY_);
+    const int last = unitToPixel(static_cast<float>(kPadAxisMax));
+    p.drawLine(x, in.top(), x, in.top() + last);
+    p.drawLine(in.left(), y, in.left() + last, y);
+    p.setClipping(false);
+    drawFrame(&p);
+}
+
+void XyPad::mousePressEvent(QMouseEvent* e) {
+    const QPointF u = toUnits(e->position());
+    owner_.Picture1_MouseDown(k_, e->button(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
+}
+
+void XyPad::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF u = toUnits(e->position());
+    owner_.Picture1_MouseMove(k_, e->buttons(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
+}
+
+void XyPad::mouseReleaseEvent(QMouseEvent* e) {
+    const QPointF u = toUnits(e->position());
+    owner_.Picture1_MouseUp(k_, e->button(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
+}
+
+void XyPad::focusInEvent(QFocusEvent* e) {
+    QFrame::focusInEvent(e);
+    if (holdsFocus_) return;
+    holdsFocus_ = true;
+    owner_.Picture1_GotFocus(k_);
+}
+
+void XyPad::focusOutEvent(QFocusEvent* e) {
+    QFrame::focusOutEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    if (!holdsFocus_) return;
+    holdsFocus_ = false;
+    owner_.Picture1_LostFocus(k_);
+}
+
+// The pads take no keys, and a key pressed on a pad goes nowhere else.
+void XyPad::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return QFrame::keyPressEvent(e);
+    e->accept();
+}
+void XyPad::keyReleaseEvent(QKeyEvent* e) { e->accept(); }
+
+}  // namespace zelk
