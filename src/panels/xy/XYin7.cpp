@@ -337,15 +337,12 @@ void XYin7::fill_DD() {
 }
 
 void XYin7::closeEvent(QCloseEvent* e) {
-    // The main window's switch for this panel hides it and marks it closed.
-    if (env_.uncheckPanelSwitch) {
-        env_.uncheckPanelSwitch(ndx_);
-    } else {
-        hide();
-        rec().is_open = kFalse;
-    }
+    // The window object lives on: the main window's switch hides it and marks it closed.
+    // Without that switch a close would leave the switch out of step, so it is refused.
+    e->ignore();
+    if (!env_.uncheckPanelSwitch) return;
+    env_.uncheckPanelSwitch(ndx_);
     fill_DD();
-    e->ignore();  // the window object lives on; it is only hidden
 }
 
 // ---- tool strip ----

@@ -566,6 +566,9 @@ TEST_F(XyPanel, CaptionAndWindowPlaceRoundTrip) {
 }
 
 TEST_F(XyPanel, ClosingUnchecksTheSwitchAndSavesTheState) {
+    // With no switch to uncheck the window stays.
+    w->close();
+    EXPECT_TRUE(w->isVisible());
     std::vector<int> unchecked;
     te.env.uncheckPanelSwitch = [&](int ndx) {
         unchecked.push_back(ndx);
