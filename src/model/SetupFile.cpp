@@ -383,6 +383,11 @@ Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t
         ::unlink(tmp.c_str());
         return failed(systemError(err));
     }
+    // The new name must reach the disk too; a failure here no longer loses any data.
+    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
     return Status::success();
 }
 
