@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "model/SetupDefaults.h"
 #include "panels/xy/XYin7.h"
 #include "panels/xy/XyPad.h"
 #include "support/FakeEnv.h"
@@ -31,20 +32,7 @@ using zelk::test::TestEnv;
 constexpr int kNdx = 6;
 
 // The XY panel as the default setup leaves it.
-void xyDefaults(PanelRec& r) {
-    r = PanelRec{};
-    for (int k = 0; k < 8; ++k) {
-        r.ctlr[k] = static_cast<std::uint8_t>(2 * k);
-        r.ctlr[k + 8] = static_cast<std::uint8_t>(2 * k + 1);
-    }
-    for (int i = 0; i < 16; ++i) r.max_val[i] = 1.0f;
-    r.note_num = 60;
-    r.note_vel = 96;
-    r.win_left = 20;
-    r.win_top = 20;
-    r.win_width = 10185;
-    r.win_height = 7050;
-}
+void xyDefaults(PanelRec& r) { r = DefaultSetup().Panels[kNdx]; }
 
 std::string fixture(const std::string& name) {
     const char* dir = std::getenv("ZELK_TEST_DATA");
