@@ -80,6 +80,7 @@ XYin7::XYin7(int ndx, PanelEnv& env, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ndx_(ndx), env_(env) {
     setObjectName(QStringLiteral("XYin7"));
     resize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips));
+    setFont(sized(font(), 8.25, false));  // the controls' design size
     // Pads first: they come first in the focus order, so a shown window never starts with
     // the focus in a box whose leaving would write into the selected pad.
     buildPads();
@@ -151,6 +152,7 @@ void XYin7::buildToolStrip() {
         e->setTabChangesFocus(true);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->document()->setDocumentMargin(1);  // room for a line in a one-line-high box
         return e;
     };
     auto button = [](QWidget* parent, const char* name, const char* caption, QRect place) {
