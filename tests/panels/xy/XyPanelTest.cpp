@@ -123,7 +123,7 @@ TEST_F(XyPanel, WorkedExampleDragInPadThree) {
     w->Text12->setText("0.5");
     drag(3, {at(20, 20), at(64, 100)});
     EXPECT_EQ(str(w->ValoreX[3]), "0.511811");
-    EXPECT_NE(str(w->ValoreY[3]), "0.7952756");
+    EXPECT_EQ(str(w->ValoreY[3]), "0.7354088");
 }
 
 struct EdgeCase {
@@ -406,6 +406,23 @@ TEST_F(XyPanel, SendCurrentCcsGoesThroughThePadsInOrder) {
     }
     expected.push_back({0x80, 60, 0});
     EXPECT_EQ(take(), expected);
+}
+
+// Handlers that run inside the yields: the release keeps what it computed, Send Current
+// CCs reads each pad when its turn comes.
+TEST_F(XyPanel, YieldsLetQueuedHandlersRunInBetween) {
+    setOptions(true, false, true);
+    press(0, at(10, 20));
+    QMetaObject::invokeMethod(w.get(), [this] { rec().values[0] = 99; }, Qt::QueuedConnection);
+    release(0, at(10, 20));
+    EXPECT_EQ(sent(), (Msgs{{0x90, 60, 64}, {0xB0, 0, 10}, {0xB0, 1, 20}, {0x80, 60, 0}}));
+    EXPECT_EQ(rec().values[0], 99);
+    take();
+    QMetaObject::invokeMethod(w.get(), [this] { rec().values[15] = 77; }, Qt::QueuedConnection);
+    QTest::mouseClick(w->Send_button, Qt::LeftButton);
+    const Msgs m = take();
+    ASSERT_EQ(m.size(), 18u);
+    EXPECT_EQ(m[16], (std::array<int, 3>{0xB0, 15, 77}));
 }
 
 // ---- Editing ----
