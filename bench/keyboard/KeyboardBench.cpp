@@ -33,17 +33,20 @@ struct Bench {
     }
 };
 
-// A note-on key pressed and released: two key events, note-on and note-off.
-void BM_NoteKeyDownUp(benchmark::State& state) {
+// Note-on keys pressed and released, two keys in turn: a key-up acts when the next key
+// comes (or a moment later), so each round is four key events, two note-ons, two note-offs.
+void BM_NoteKeysDownUp(benchmark::State& state) {
     Bench b;
     for (auto _ : state) {
         b.send(b.panel.get(), QEvent::KeyPress, Qt::Key_Z);
         b.send(b.panel.get(), QEvent::KeyRelease, Qt::Key_Z);
+        b.send(b.panel.get(), QEvent::KeyPress, Qt::Key_X);
+        b.send(b.panel.get(), QEvent::KeyRelease, Qt::Key_X);
         b.trim();
     }
-    state.SetItemsProcessed(2 * state.iterations());
+    state.SetItemsProcessed(4 * state.iterations());
 }
-BENCHMARK(BM_NoteKeyDownUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NoteKeysDownUp)->Unit(benchmark::kMicrosecond);
 
 // A control-change key held down: every key event sends its message again.
 void BM_ControlChangeKeyDown(benchmark::State& state) {
@@ -61,14 +64,14 @@ BENCHMARK(BM_ControlChangeKeyDown)->Unit(benchmark::kMicrosecond);
 void BM_KeyTypedIntoABox(benchmark::State& state) {
     Bench b;
     QLineEdit* box = b.panel->controls().Text3;
-    int n = 0;
     for (auto _ : state) {
         b.send(box, QEvent::KeyPress, Qt::Key_Z);
         b.send(box, QEvent::KeyRelease, Qt::Key_Z);
+        b.send(box, QEvent::KeyPress, Qt::Key_X);
+        b.send(box, QEvent::KeyRelease, Qt::Key_X);
         b.trim();
-        if (++n % 64 == 0) box->clear();  // keep the typed text short
     }
-    state.SetItemsProcessed(2 * state.iterations());
+    state.SetItemsProcessed(4 * state.iterations());
 }
 BENCHMARK(BM_KeyTypedIntoABox)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "midi/MidiPort.h"
@@ -113,6 +114,11 @@ Keyboard::Keyboard(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) 
     connectHandlers();
 
     // Key preview: the panel sees every key before the control that has the focus.
+    upTimer_.setSingleShot(true);
+    upTimer_.setInterval(kKeyUpGraceMs);
+    upTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&upTimer_, &QTimer::timeout, this, [this] { flushKeyUp(); });
+
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
@@ -367,6 +373,7 @@ void Keyboard::clearHeld(int chan, int data1) {
 }
 
 void Keyboard::releasePcKeys() {
+    flushKeyUp();
     const std::vector<HeldNote> held = std::move(HeldNotes_);
     HeldNotes_.clear();
     for (const HeldNote& h : held) sendEvent(kNoteOffType + h.chan, h.data1, h.data2);
@@ -380,6 +387,7 @@ void Keyboard::releasePcKeys() {
 // ---- on-screen keys ------------------------------------------------------------------------
 
 void Keyboard::tastoMouseDown(int k, int /*shift*/) {
+    flushKeyUp();
     ensureLoaded();
     const int index = k + env_.state.setup.KbdSetBase;
     if (mode() == Mode::Play) {
@@ -391,11 +399,13 @@ void Keyboard::tastoMouseDown(int k, int /*shift*/) {
 }
 
 void Keyboard::tastoMouseUp(int k, int /*shift*/) {
+    flushKeyUp();
     ensureLoaded();
     if (mode() == Mode::Play) releaseEvent(k + env_.state.setup.KbdSetBase);
 }
 
 void Keyboard::tastoMouseMove(int k, int shift) {
+    flushKeyUp();
     if ((k != LastKey_ || shift != LastShift_) && (shift & 2)) {
         ui_.tasto[static_cast<std::size_t>(k)]->setFocus();
         const int left = LastKey_;
@@ -412,6 +422,13 @@ void Keyboard::tastoMouseMove(int k, int shift) {
 
 void Keyboard::Form_KeyDown(int keyCode, int shift) {
     ensureLoaded();
+    if (pendingUp_ && pendingUp_->keyCode == keyCode) {
+        // Up and down again in one go: the key never went up, the keyboard repeated it.
+        pendingUp_.reset();
+        upTimer_.stop();
+    } else {
+        flushKeyUp();
+    }
     if (!CtrlHeld_ && (shift & 2)) {
         tastoMouseDown(LastKey_, shift);
         CtrlHeld_ = true;
@@ -440,8 +457,25 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
     }
 }
 
+// X servers repeat a held key as key-up and key-down pairs that arrive together, and Qt does
+// not always see them as a repeat. A key-up therefore takes effect a moment later (or at once
+// when another key comes first); a key-down of the same key within that moment cancels it.
 void Keyboard::Form_KeyUp(int keyCode, int shift) {
     ensureLoaded();
+    flushKeyUp();
+    pendingUp_ = PendingUp{keyCode, shift};
+    upTimer_.start();
+}
+
+void Keyboard::flushKeyUp() {
+    if (!pendingUp_) return;
+    const PendingUp up = *pendingUp_;
+    pendingUp_.reset();
+    upTimer_.stop();
+    keyUpNow(up.keyCode, up.shift);
+}
+
+void Keyboard::keyUpNow(int keyCode, int shift) {
     if (shift == 0 && CtrlHeld_) {
         tastoMouseUp(LastKey_, shift);
         CtrlHeld_ = false;

@@ -1,9 +1,11 @@
 #pragma once
 // The keyboard panel (panel 8): 192 on-screen keys and the PC keys play programmable events
 // from the setup's event table; the strip at the top edits that table and the PC-key map.
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/SetupRec.h"
@@ -26,6 +28,7 @@ class Keyboard : public QWidget, public PanelWindow, public PcKeySink {
 public:
     static constexpr int kKeyCount = 192;
     static constexpr int kTypeCount = 7;
+    static constexpr int kKeyUpGraceMs = 10;
 
     explicit Keyboard(PanelEnv& env, QWidget* parent = nullptr);
     ~Keyboard() override;
@@ -36,7 +39,9 @@ public:
     void update() override;
     QWidget* widget() override { return this; }
 
-    // PcKeySink: every panel passes its keys here, also while this one is hidden.
+    // PcKeySink: every panel passes its keys here, also while this one is hidden. A key-up acts
+    // kKeyUpGraceMs later, or at once when another key or a pointer event comes first, so that
+    // a repeat sent as up-and-down together is seen as the repeat it is.
     void Form_KeyDown(int keyCode, int shift) override;
     void Form_KeyUp(int keyCode, int shift) override;
 
@@ -108,6 +113,8 @@ private:
         if (!loaded_) Form_Load();
     }
 
+    void flushKeyUp();
+    void keyUpNow(int keyCode, int shift);
     void sendEvent(int status, int data1, int data2);
     void releaseEvent(int index);
     void showIndex(int index);
@@ -131,8 +138,15 @@ private:
     void Option3_Click(int k);
     int selectedType() const;
 
+    struct PendingUp {
+        int keyCode;
+        int shift;
+    };
+
     PanelEnv& env_;
     Controls ui_;
+    std::optional<PendingUp> pendingUp_;  // a key-up not yet acted on
+    QTimer upTimer_;
     bool loaded_ = false;
     bool forwardingKey_ = false;
 

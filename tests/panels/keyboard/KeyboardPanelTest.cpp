@@ -31,6 +31,11 @@ namespace {
 using Msg = std::array<int, 3>;
 using Msgs = std::vector<Msg>;
 
+Msgs operator+(Msgs a, const Msgs& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 Msgs sustain(int value) {
     Msgs m;
     for (int ch = 0; ch < 16; ++ch) m.push_back({176 + ch, 64, value});
@@ -48,7 +53,11 @@ protected:
     }
 
     const Keyboard::Controls& ui() const { return kb->controls(); }
+    // A key-up acts a moment after the key event.
+    static void settle() { QTest::qWait(Keyboard::kKeyUpGraceMs + 5); }
+    // Everything sent once pending key-ups have acted.
     Msgs sent() {
+        settle();
         Msgs m = t.midi.messages();
         t.midi.clear();
         return m;
@@ -179,8 +188,34 @@ TEST_F(KeyboardPanel, TwoKeysOnTheSameNoteShareOneHeldFlag) {
     press(Qt::Key_Z);
     press(Qt::Key_X);
     release(Qt::Key_X);
+    settle();
     press(Qt::Key_X);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}, {144, 25, 64}}));
+}
+
+TEST_F(KeyboardPanel, RepeatSentAsUnmarkedUpAndDownIsStillARepeat) {
+    // Some X servers repeat a held key as key-up and key-down pairs that arrive together.
+    press(Qt::Key_Alt, Qt::AltModifier);
+    press(Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(sent(), (sustain(127) + Msgs{{144, 25, 64}}));
+    for (int i = 0; i < 3; ++i) {
+        release(Qt::Key_Z, Qt::AltModifier);
+        press(Qt::Key_Z, Qt::AltModifier);
+        release(Qt::Key_Alt, Qt::AltModifier);
+        press(Qt::Key_Alt, Qt::AltModifier);
+        EXPECT_EQ(sent(), Msgs{});
+    }
+    release(Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
+    release(Qt::Key_Alt);
+    EXPECT_EQ(sent(), sustain(0));
+}
+
+TEST_F(KeyboardPanel, AKeyUpActsBeforeAnyOtherKey) {
+    press(Qt::Key_Z);
+    release(Qt::Key_Z);
+    press(Qt::Key_X);  // another key: Z's key-up goes first
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}, {144, 26, 64}}));
 }
 
 TEST_F(KeyboardPanel, AltIsASustainPedalOnAllSixteenChannels) {
@@ -231,6 +266,7 @@ TEST_F(KeyboardPanel, KeyForwardedByAnotherPanelPlaysWhileTheKeyboardIsHidden) {
     other.env.keys->Form_KeyDown(90, 0);
     other.env.keys->Form_KeyDown(90, 0);
     other.env.keys->Form_KeyUp(90, 0);
+    settle();
     EXPECT_EQ(other.midi.messages(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
 }
 
