@@ -54,7 +54,10 @@ protected:
 
     const Keyboard::Controls& ui() const { return kb->controls(); }
     // A key-up acts a moment after the key event.
-    static void settle() { QTest::qWait(Keyboard::kKeyUpGraceMs + 5); }
+    static void settle() {
+        QTest::qWait(Keyboard::kKeyUpGraceMs + 5);
+        QCoreApplication::processEvents();  // qWait may end without handling the timer now due
+    }
     // Everything sent once pending key-ups have acted.
     Msgs sent() {
         settle();
