@@ -21,6 +21,7 @@
 #include "model/SetupDefaults.h"
 #include "panels/xy/XYin7.h"
 #include "panels/xy/XyPad.h"
+#include "shell/PanelFactory.h"
 #include "support/FakeEnv.h"
 
 namespace zelk {
@@ -568,6 +569,29 @@ TEST_F(XyPanel, CaptionAndWindowPlaceRoundTrip) {
     EXPECT_EQ(r.win_height, 6000);
     EXPECT_EQ(r.win_state, 0);
     EXPECT_EQ(r.note_on, 1);
+}
+
+TEST_F(XyPanel, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
+    for (int ndx : {6, 7}) {
+        PanelRec& r = te.state.panel(ndx);
+        xyDefaults(r);
+        r.cc_offset = 20;
+        std::unique_ptr<PanelWindow> p = makePanel(ndx, te.env);
+        auto* xy = dynamic_cast<XYin7*>(p.get());
+        ASSERT_NE(xy, nullptr);
+        EXPECT_EQ(p->ndx(), ndx);
+        EXPECT_FALSE(xy->isVisible());
+        EXPECT_FALSE(xy->created());
+        p->widget()->show();
+        EXPECT_TRUE(xy->created());
+        EXPECT_EQ(xy->windowTitle().toStdString(), ndx == 6 ? "XYin  1" : "XYin  2");
+        EXPECT_EQ(str(xy->labl_ctlr_num[15]), " 35");
+        // Hidden and shown again, it keeps what it holds.
+        xy->label1[0]->setText("kept");
+        p->widget()->hide();
+        p->widget()->show();
+        EXPECT_EQ(str(xy->label1[0]), "kept");
+    }
 }
 
 TEST_F(XyPanel, ClosingUnchecksTheSwitchAndSavesTheState) {
