@@ -90,7 +90,9 @@ frmMain::frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelM
     buildMenus();
     connectOptions();
 
-    for (int i = 0; i < kPanelCount; ++i) 
+    // A panel closed by the window system turns its switch off like the user would.
+    env_.uncheckPanelSwitch = [this](int ndx) { setPanelSwitch(ndx, false); };
+    for (int i = 0; i < kPanelCount; ++i)
         PanelForms_[static_cast<std::size_t>(i)] = maker ? maker(i, env_) : makePanel(i, env_);
     // The other panels hand PC keys to the keyboard panel.
     env_.keys = dynamic_cast<PcKeySink*>(PanelForms_[kKeyboardNdx].get());

@@ -6,21 +6,7 @@
 #include <vector>
 
 #include "midi/MidiPort.h"
-#if __has_include("midi/SystemMidiService.h")
 #include "midi/SystemMidiService.h"
-#else
-#include "midi/RecordingMidiService.h"
-namespace zelk {
-// Until the system MIDI service is built in: a service without devices.
-inline std::unique_ptr<MidiService> makeSystemMidiService() {
-    auto s = std::make_unique<RecordingMidiService>();
-    s->outs.clear();
-    s->ins.clear();
-    s->failOpen = 1;
-    return s;
-}
-}  // namespace zelk
-#endif
 #include "model/AppState.h"
 #include "shell/CommandLine.h"
 #include "shell/QtPrompts.h"

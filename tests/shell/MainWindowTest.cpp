@@ -331,3 +331,25 @@ TEST(MainWindow, PanelEnvPointsAtTheMainWindowOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the real panels: a setup with all nine open opens all nine; a panel closed by the
+// window system turns its switch off.
+TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
+    Shell s(false);
+    s.main->startUp(s.writeFile("all9.stp", savedSetup({0, 1, 2, 3, 4, 5, 6, 7, 8})));
+    s.main->show();
+    for (int i = 0; i < kPanelCount; ++i) {
+        EXPECT_TRUE(s.main->panelSwitch(i)) << i;
+        EXPECT_TRUE(s.panelShown(i)) << i;
+    }
+    EXPECT_EQ(s.caption(7), "all9 - XYin  2");
+    s.main->panelForm(6).widget()->close();
+    EXPECT_FALSE(s.main->panelSwitch(6));
+    EXPECT_FALSE(s.main->MenuSld[6]->isChecked());
+    EXPECT_EQ(s.state.panel(6).is_open, kFalse);
+    EXPECT_FALSE(s.panelShown(6));
+}
+
+}  // namespace
