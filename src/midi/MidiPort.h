@@ -33,21 +33,15 @@ constexpr bool isValidShortMsg(int status, int data1, int data2) {
     return status >= 128 && status <= 255 && data1 >= 0 && data1 <= 127 && data2 >= 0 && data2 <= 127;
 }
 
-// The number of bytes a short message with this status byte has on the wire: 3 for note,
-// aftertouch, controller and pitch-bend messages, 2 for program change and channel
-// pressure, the system messages' own lengths; 0 for system-exclusive and undefined
-// statuses, which are never sent.
+// The number of bytes a channel message with this status byte has on the wire: 3 for note,
+// aftertouch, controller and pitch-bend messages, 2 for program change and channel pressure
+// (the packed message still carries a third byte, which is not sent). 0 for everything else:
+// the program sends channel messages only, never system messages such as a clock or a
+// system reset, whatever a loaded keyboard table holds.
 constexpr int shortMsgLength(int status) {
-    if (status < 0x80 || status > 0xFF) return 0;
-    if (status < 0xC0) return 3;
-    if (status < 0xE0) return 2;
-    if (status < 0xF0) return 3;
-    switch (status) {
-    case 0xF1: case 0xF3: return 2;
-    case 0xF2: return 3;
-    case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: case 0xFF: return 1;
-    default: return 0;
-    }
+    if (status < 0x80 || status >= 0xF0) return 0;
+    if (status >= 0xC0 && status < 0xE0) return 2;
+    return 3;
 }
 
 class MidiPort {

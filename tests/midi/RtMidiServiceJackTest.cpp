@@ -39,6 +39,11 @@ struct JackMidi : ::testing::Test {
         service.reset();
     }
 
+    // Waits until what the port sends reaches `rx` (a probe on channel 16).
+    void waitConnected(JackReceiver& rx) {
+        ASSERT_TRUE(rx.waitUntilConnected([this] { port->SendShortMsg(0xBF, 127, 127); }));
+    }
+
     // The output id under which the service lists `name`, or -1.
     int outputId(const std::string& name) {
         const int n = service->outCount();
@@ -64,6 +69,10 @@ const std::vector<Sent> kTable = {
     {0xE0, 0, 64, {0xE0, 0, 64}},
     {0xEF, 127, 127, {0xEF, 127, 127}},
     {0x40, 1, 2, {}},                // not a status byte
+    {0xF8, 0, 0, {}},                // system messages (a clock, a system reset) are never sent
+    {0xFF, 0, 0, {}},
+    {0xF0, 1, 2, {}},
+    {0x9F, 127, 0, {0x9F, 127, 0}},
 };
 
 std::vector<MidiBytes> sendTable(MidiPort& port) {
@@ -105,6 +114,7 @@ TEST_F(JackMidi, VirtualPortDeliversExactlyTheBytesSent) {
     port->OpenMidiOut(0);
     ASSERT_EQ(port->OpenOutDev, 0);
     ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
+    waitConnected(rx);
     const auto expected = sendTable(*port);
     EXPECT_EQ(rx.waitFor(expected.size()), expected);
 }
@@ -114,6 +124,7 @@ TEST_F(JackMidi, MapperIdOpensTheVirtualPort) {
     port->OpenMidiOut(-1);
     ASSERT_EQ(port->OpenOutDev, -1);
     ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
+    waitConnected(rx);
     port->SendShortMsg(0x91, 1, 2);
     EXPECT_EQ(rx.waitFor(1), (std::vector<MidiBytes>{{0x91, 1, 2}}));
 }
@@ -126,6 +137,7 @@ TEST_F(JackMidi, ReceiverOpenedAsADeviceGetsExactlyTheBytesSent) {
     port->OpenMidiOut(static_cast<std::int16_t>(id));
     ASSERT_EQ(port->OpenOutDev, id);
     ASSERT_TRUE(shown.empty()) << shown.front();
+    waitConnected(rx);
     const auto expected = sendTable(*port);
     EXPECT_EQ(rx.waitFor(expected.size()), expected);
     EXPECT_TRUE(other.received().empty());
@@ -145,9 +157,7 @@ TEST_F(JackMidi, ReopenAndCloseSendTheResetsThirtyTwoMessages) {
     const int id = outputId(rx.portName());
     ASSERT_GE(id, 1);
     port->OpenMidiOut(static_cast<std::int16_t>(id));
-    port->SendShortMsg(0x90, 60, 100);
-    ASSERT_EQ(rx.waitFor(1).size(), 1u);
-    rx.clear();
+    waitConnected(rx);
     port->OpenMidiOut(static_cast<std::int16_t>(id));  // the same device: reset, close, open
     EXPECT_EQ(rx.waitFor(32), resetMessages());
     rx.clear();
@@ -208,6 +218,7 @@ TEST_F(JackMidi, ServerKilledWhileOpenSendsAreHarmlessAndTheNextOpenIsReported) 
     port->OpenMidiOut(0);
     ASSERT_EQ(port->OpenOutDev, 0);
     ASSERT_TRUE(server.connect(kOwnPort, rx2.portName()));
+    waitConnected(rx2);
     port->SendShortMsg(0x92, 3, 4);
     EXPECT_EQ(rx2.waitFor(1), (std::vector<MidiBytes>{{0x92, 3, 4}}));
 }
@@ -225,6 +236,7 @@ TEST_F(JackMidi, ServerRestartedBeforeTheNextOpenIsUsedWithoutAnError) {
     ASSERT_EQ(port->OpenOutDev, 0);
     EXPECT_TRUE(shown.empty());
     ASSERT_TRUE(server.connect(kOwnPort, rx2.portName()));
+    waitConnected(rx2);
     port->SendShortMsg(0x9A, 5, 6);
     EXPECT_EQ(rx2.waitFor(1), (std::vector<MidiBytes>{{0x9A, 5, 6}}));
 }

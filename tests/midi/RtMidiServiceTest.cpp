@@ -11,12 +11,12 @@ using namespace zelk;
 
 namespace {
 
-TEST(ShortMsgLength, FollowsTheStatusByte) {
+TEST(ShortMsgLength, ChannelMessagesOnly) {
     const struct {
         int status, length;
     } table[] = {{0x00, 0}, {0x7F, 0}, {0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xBF, 3}, {0xC0, 2}, {0xCF, 2},
-                 {0xD0, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 0}, {0xF1, 2}, {0xF2, 3}, {0xF3, 2},
-                 {0xF4, 0}, {0xF6, 1}, {0xF7, 0}, {0xF8, 1}, {0xF9, 0}, {0xFE, 1}, {0xFF, 1}, {0x100, 0}};
+                 {0xD0, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 0}, {0xF2, 0}, {0xF8, 0}, {0xFF, 0},
+                 {0x100, 0}, {-1, 0}};
     for (const auto& row : table) EXPECT_EQ(shortMsgLength(row.status), row.length) << std::hex << row.status;
 }
 

@@ -204,6 +204,20 @@ JackReceiver::~JackReceiver() {
     }
 }
 
+bool JackReceiver::waitUntilConnected(const std::function<void()>& sendProbe, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < deadline) {
+        sendProbe();
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived = arrived_.wait_for(lock, std::chrono::milliseconds(20), [&] { return !messages_.empty(); });
+    }
+    // Probes still on their way arrive within a cycle or two.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    clear();
+    return arrived;
+}
+
 void JackReceiver::abandon() { (void)in_.release(); }
 
 void JackReceiver::onMessage(double, std::vector<unsigned char>* msg, void* self) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,11 @@ public:
                                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<MidiBytes> received();
     void clear();
+    // A new connection carries data only from a later JACK cycle on. Calls `sendProbe` (which
+    // sends one message towards this port) every 20 ms until a message arrives, then clears
+    // what was received; false when nothing arrived within the timeout.
+    bool waitUntilConnected(const std::function<void()>& sendProbe,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Once its server has died the port's JACK client cannot be closed safely (a new server
     // under the same name would be touched): call this before the receiver goes.
     void abandon();
