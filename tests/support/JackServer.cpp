@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,12 +52,9 @@ std::string findJackd() {
 
 }  // namespace
 
-JackServer::JackServer(std::string name) {
-    if (!name.empty()) {
-        candidates_ = {name};
-    } else {
-        for (int i = 0; i < kPoolSize; ++i) candidates_.push_back("zelk-test-" + std::to_string(i));
-    }
+JackServer::JackServer(std::string name) : name_(std::move(name)) {
+    static std::atomic<int> made{0};
+    if (name_.empty()) name_ = "zelk-jack-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
     quietJack();
 }
 
@@ -69,29 +67,16 @@ bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
         if (error) *error = "jackd is not installed (Debian package jackd2)";
         return false;
     }
-    // The name used last comes first: a killed server's registry slot is taken back by the
-    // next server of the same name.
-    std::vector<std::string> names = candidates_;
-    if (!name_.empty()) {
-        names.erase(std::remove(names.begin(), names.end(), name_), names.end());
-        names.insert(names.begin(), name_);
-    }
-    std::string why = "no server name was free";
+    // JACK's server registry has eight slots, so while they are all taken this waits.
+    std::string why = "no server was ready";
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& n : names) {
-            if (jack_client_t* c = openClient(n, "zelk-test-probe")) {  // in use by another test
-                jack_client_close(c);
-                continue;
-            }
-            if (launch(jackd, n, deadline, why)) {
-                name_ = n;
-                ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-                ::setenv("JACK_NO_START_SERVER", "1", 1);
-                return true;
-            }
+        if (launch(jackd, name_, deadline, why)) {
+            ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+            ::setenv("JACK_NO_START_SERVER", "1", 1);
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     if (error) *error = why;
     return false;
@@ -165,7 +150,11 @@ void JackServer::reap(int signal, std::chrono::milliseconds grace) {
     pid_ = -1;
 }
 
-void JackServer::stop() { reap(SIGTERM, std::chrono::seconds(5)); }
+void JackServer::stop() {
+    const bool wasRunning = running();
+    reap(SIGTERM, std::chrono::seconds(5));
+    if (wasRunning && !log_.empty()) std::filesystem::remove(log_);
+}
 
 void JackServer::kill() { reap(SIGKILL, std::chrono::seconds(5)); }
 

@@ -26,25 +26,24 @@ using MidiBytes = std::vector<unsigned char>;
 
 class JackServer {
 public:
-    // Without a name, start() takes the first free name of a small pool ("zelk-test-0", ...):
-    // JACK's registry of servers has eight slots, and the slot of a server that did not end
-    // cleanly is only taken back by a server of the same name.
+    // Without a name, one unique to this process and object. A server keeps its name across
+    // kill() and start(): JACK's registry of servers has eight slots, and the slot of a server
+    // that did not end cleanly is only taken back by a server of the same name.
     explicit JackServer(std::string name = {});
     ~JackServer();
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
 
     // Starts jackd and waits until a client can connect; sets JACK_DEFAULT_SERVER to its name.
-    // Tries the names in turn, again until the timeout, while others are in use. False (and
+    // Tries again until the timeout (all registry slots may be taken for a while). False (and
     // `error` says why) when jackd is missing or no server was ready within the timeout.
     bool start(std::string* error = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // Ends the server with SIGTERM (SIGKILL if it does not go) and waits for it.
     void stop();
     // Ends the server at once with SIGKILL, as a crash would, and waits for it. Its registry
-    // slot stays taken until start() runs a server of the same name again (it does so first).
+    // slot stays taken until start() runs it again.
     void kill();
     bool running() const { return pid_ > 0; }
-    // The server's name once started.
     const std::string& name() const { return name_; }
     // Where jackd's own output goes (kept after a failed start for the test's message).
     const std::string& logPath() const { return log_; }
@@ -55,11 +54,9 @@ public:
     bool hasPort(const std::string& fullName) const;
 
 private:
-    static constexpr int kPoolSize = 4;
     bool launch(const std::string& jackd, const std::string& name, std::chrono::steady_clock::time_point deadline,
                 std::string& why);
     void reap(int signal, std::chrono::milliseconds grace);
-    std::vector<std::string> candidates_;
     std::string name_;
     std::string log_;
     pid_t pid_ = -1;
