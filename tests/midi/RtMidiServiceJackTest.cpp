@@ -4,11 +4,13 @@
 #include <rtmidi/RtMidi.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "midi/MidiPort.h"
 #include "midi/RtMidiService.h"
+#include "midi/SystemMidiService.h"
 #include "support/JackServer.h"
 
 using namespace zelk;
@@ -239,6 +241,19 @@ TEST_F(JackMidi, ServerRestartedBeforeTheNextOpenIsUsedWithoutAnError) {
     waitConnected(rx2);
     port->SendShortMsg(0x9A, 5, 6);
     EXPECT_EQ(rx2.waitFor(1), (std::vector<MidiBytes>{{0x9A, 5, 6}}));
+}
+
+TEST_F(JackMidi, SystemServiceHonoursZelkMidiApiAndAutoFindsTheServer) {
+    ::setenv("ZELK_MIDI_API", "jack", 1);
+    auto forced = makeSystemMidiService();
+    ::unsetenv("ZELK_MIDI_API");
+    ASSERT_GE(forced->outCount(), 1);
+    EXPECT_EQ(forced->outName(0), "ZELK Out");
+
+    if (std::filesystem::exists("/dev/snd/seq")) GTEST_SKIP() << "Auto takes the ALSA sequencer here";
+    RtMidiService automatic(MidiSystem::Auto);
+    ASSERT_GE(automatic.outCount(), 1);
+    EXPECT_EQ(automatic.systemName(), "JACK");
 }
 
 // Without a server: no devices, a clear error, no wait and nothing printed.
