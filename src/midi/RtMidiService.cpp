@@ -197,8 +197,9 @@ struct RtMidiService::Impl {
         try {
             auto p = std::make_unique<T>(rtApi(sys), kClientName);
             p->setErrorCallback(&Impl::onRtError, this);
-            if (sys == Sys::Jack && !watch.alive()) {
-                failure = "the JACK server stopped";
+            // On JACK a client that could not connect is only a warning to RtMidi.
+            if (sys == Sys::Jack && (!watch.alive() || !capture.text().empty())) {
+                failure = watch.alive() ? trimmed(capture.text()) : "the JACK server stopped";
                 discard(p);
             }
             return p;
