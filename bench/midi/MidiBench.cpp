@@ -8,6 +8,7 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,9 +22,25 @@ using namespace zelk;
 
 namespace {
 
+// Counts what arrives, with no work in JACK's process thread beyond RtMidi's own.
+struct CountingReceiver {
+    std::unique_ptr<RtMidiIn> in;
+    std::atomic<std::size_t> count{0};
+    std::string portName;
+    explicit CountingReceiver(const std::string& client) : portName(client + ":in") {
+        in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, client, 4096);
+        in->setCallback(
+            [](double, std::vector<unsigned char>*, void* self) {
+                static_cast<CountingReceiver*>(self)->count.fetch_add(1, std::memory_order_relaxed);
+            },
+            this);
+        in->openVirtualPort("in");
+    }
+};
+
 struct Rig {
     test::JackServer server{"zelk-bench-midi"};
-    std::unique_ptr<test::JackReceiver> rx;
+    std::unique_ptr<CountingReceiver> rx;
     std::unique_ptr<RtMidiService> service;
     std::unique_ptr<MidiPort> port;
     std::unique_ptr<RtMidiOut> raw;  // RtMidi alone, connected to the same receiver
@@ -37,7 +54,6 @@ void drainPause(benchmark::State& state, int& sent) {
     if (++sent % kBurst != 0) return;
     state.PauseTiming();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    rig->rx->clear();
     state.ResumeTiming();
 }
 
@@ -94,22 +110,26 @@ void BM_SendShortMsg_Jack(benchmark::State& state) {
 }
 BENCHMARK(BM_SendShortMsg_Jack)->Iterations(20000);
 
-// As fast as the sender can: RtMidi waits for the server when its buffer is full. Counts what
-// the receiver got; "delivered" is the share of the sent messages that arrived.
+// As fast as the sender can: RtMidi waits for the server when its buffer (about 2300 messages)
+// is full. Counts what the receiver got; "delivered" is the share of the sent messages that
+// arrived. RtMidi's JACK output loses some when the sender keeps its buffer full.
 void BM_Throughput_Jack(benchmark::State& state) {
-    rig->rx->clear();
+    const std::size_t start = rig->rx->count.load();
     int sent = 0;
     const auto t0 = std::chrono::steady_clock::now();
+    int refused = 0;
     for (auto _ : state) {
-        rig->port->SendShortMsg(0x90 | (sent & 0x0F), sent & 0x7F, 1 + (sent % 126));
+        refused += rig->service->shortMsg(rig->port->hMidiOut,
+                                          packShortMsg(0x90 | (sent & 0x0F), sent & 0x7F, 1 + (sent % 126))) != 0;
         ++sent;
     }
+    state.counters["refused"] = refused;
     // Wait until the receiver stops getting messages.
     std::size_t got = 0, before = 0;
     do {
         before = got;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        got = rig->rx->received().size();
+        got = rig->rx->count.load() - start;
     } while (got != before);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - 0.1;
@@ -118,6 +138,25 @@ void BM_Throughput_Jack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Throughput_Jack)->Iterations(100000)->UseRealTime();
+
+// Bursts of 1000 messages, each waited for at the receiver: the rate the receiver gets them at
+// without overfilling RtMidi's buffer. Bound by the JACK period (512 frames at 48 kHz here).
+void BM_ThroughputPaced_Jack(benchmark::State& state) {
+    constexpr int kBurstSize = 1000;
+    std::size_t sent = 0, got = 0;
+    for (auto _ : state) {
+        const std::size_t start = rig->rx->count.load();
+        for (int i = 0; i < kBurstSize; ++i) rig->port->SendShortMsg(0xB0 | (i & 0x0F), i & 0x7F, 64);
+        sent += kBurstSize;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (rig->rx->count.load() - start < kBurstSize && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        got += rig->rx->count.load() - start;
+    }
+    state.counters["received_per_s"] = benchmark::Counter(static_cast<double>(got), benchmark::Counter::kIsRate);
+    state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(sent);
+}
+BENCHMARK(BM_ThroughputPaced_Jack)->Iterations(200)->UseRealTime();
 
 }  // namespace
 
@@ -129,18 +168,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_midi: the JACK server did not start: %s\n", error.c_str());
         return 1;
     }
-    r.rx = std::make_unique<test::JackReceiver>("zelk-bench-rx");
+    r.rx = std::make_unique<CountingReceiver>("zelk-bench-rx");
     r.service = std::make_unique<RtMidiService>(MidiSystem::Jack);
     r.port = std::make_unique<MidiPort>(*r.service);
     r.port->onError = [](const std::string& t) { std::fprintf(stderr, "bench_midi: %s\n", t.c_str()); };
     int id = -1;
     for (int i = 0, n = r.service->outCount(); i < n; ++i)
-        if (r.service->outName(i) == r.rx->portName()) id = i;
+        if (r.service->outName(i) == r.rx->portName) id = i;
     r.port->OpenMidiOut(static_cast<std::int16_t>(id));
     if (r.port->OpenOutDev != id) return 1;
     r.raw = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "zelk-bench-raw");
     for (unsigned i = 0; i < r.raw->getPortCount(); ++i)
-        if (r.raw->getPortName(i) == r.rx->portName()) r.raw->openPort(i, "out");
+        if (r.raw->getPortName(i) == r.rx->portName) r.raw->openPort(i, "out");
     rig = &r;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -97,11 +97,9 @@ public:
         client_ = jack_client_open("ZELK monitor", JackNoStartServer, &status);
         if (!client_) return false;
         stopped_.store(false);
+        // Not activated: outside the process graph it has no cycle deadline to miss, so a
+        // busy machine cannot get it thrown out; it still hears of the server's end.
         jack_on_info_shutdown(client_, &JackWatch::onShutdown, this);
-        if (jack_activate(client_) != 0) {
-            stop();
-            return false;
-        }
         ++epoch_;
         return true;
     }
