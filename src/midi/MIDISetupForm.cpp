@@ -1,11 +1,14 @@
 #include "midi/MIDISetupForm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <string>
 
 #include "midi/MidiPort.h"
@@ -19,6 +22,16 @@ namespace {
 
 constexpr int kFormWidth = 4845;   // twips
 constexpr int kFormHeight = 1485;
+
+// Names are shown whole: the drop-down list grows to its longest name.
+void fitPopup(QComboBox* combo) {
+    QAbstractItemView* view = combo->view();
+    view->setTextElideMode(Qt::ElideNone);
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(combo->itemText(i)));
+    view->setMinimumWidth(std::max(combo->width(), widest + 2 * view->frameWidth() + 24));
+}
 
 // Selects `pos` when the list has that entry, else nothing; the stored value is left alone.
 void selectPosition(QComboBox* combo, int pos) {
@@ -98,6 +111,8 @@ void MIDISetupForm::fill() {
         const int m = service.inCount();
         for (int id = 0; id < m; ++id) ComboMidiIn->addItem(QString::fromStdString(service.inName(id)));
         selectPosition(ComboMidiIn, app_.setup.MidiInDev);
+        fitPopup(ComboMidiOut);
+        fitPopup(ComboMidiIn);
     } else {
         prompts_.message(std::string("Unable to find a MIDI device. If you don't have") + CRLF +
                          "a MIDI card, you must install a virtual loopback device" + CRLF +

@@ -1,6 +1,7 @@
 // The device dialog driven through its real controls, with a recording MIDI service.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -100,6 +101,7 @@ TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisable
     midi.outs.clear();
     for (int i = 0; i < 30; ++i) midi.outs.push_back("Out " + std::to_string(i));
     midi.outs[7] = "";  // a device without a name is still an entry
+    midi.outs[9] = std::string(120, 'L');  // a long name is shown whole in the drop-down
     midi.ins = {"In 0", "In 1", "In 2"};
     state.setup.MidiOutDev = 25;
     state.setup.MidiInDev = 2;
@@ -107,6 +109,9 @@ TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisable
         ASSERT_EQ(form.ComboMidiOut->count(), 30);
         EXPECT_EQ(form.ComboMidiOut->itemText(0), "Out 0");
         EXPECT_EQ(form.ComboMidiOut->itemText(7), "");
+        EXPECT_EQ(form.ComboMidiOut->itemText(9), QString(120, 'L'));
+        EXPECT_GT(form.ComboMidiOut->view()->minimumWidth(),
+                  form.ComboMidiOut->fontMetrics().horizontalAdvance(QString(120, 'L')));
         EXPECT_EQ(form.ComboMidiOut->itemText(29), "Out 29");
         EXPECT_EQ(form.ComboMidiOut->currentIndex(), 25);
         EXPECT_EQ(items(form.ComboMidiIn), (QStringList{"In 0", "In 1", "In 2"}));
