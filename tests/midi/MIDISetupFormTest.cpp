@@ -3,6 +3,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -301,6 +303,15 @@ INSTANTIATE_TEST_SUITE_P(Positions, DialogMissing,
                                            MissingCase{"StoredNone", 2, 2, -1, -1, -1, -1},
                                            MissingCase{"OutOfRange", 3, 2, -7, 9, -1, -1}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Dialog, FillingCentresTheDialogOnTheScreen) {
+    form.move(0, 0);
+    form.selectStored();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int left = (pxToTwips(screen.width()) - pxToTwips(form.width())) / 2;
+    const int top = (pxToTwips(screen.height()) - pxToTwips(form.height())) / 2;
+    EXPECT_EQ(form.pos(), screen.topLeft() + QPoint(twipsToPx(left), twipsToPx(top)));
+}
 
 TEST_F(Dialog, SelectStoredAfterALoadSelectsTheNewPositionsWithoutRefilling) {
     midi.outs = {"A", "B", "C"};

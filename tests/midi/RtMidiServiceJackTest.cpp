@@ -199,11 +199,15 @@ TEST_F(JackMidi, ServerKilledWhileOpenSendsAreHarmlessAndTheNextOpenIsReported) 
     ASSERT_EQ(port->OpenOutDev, id);
     server.kill();
     rx.abandon();
-    std::this_thread::sleep_for(200ms);  // the service learns of it from the JACK library
+    // The service learns of it from the JACK library within moments.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (service->shortMsg(port->hMidiOut, packShortMsg(0xB0, 1, 1)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(service->shortMsg(port->hMidiOut, packShortMsg(0xB0, 1, 1)), kMidiSystemStopped);
 
     // More than RtMidi's JACK buffer holds: a send must not wait for a server that is gone.
     for (int i = 0; i < 20000; ++i) port->SendShortMsg(0xB0, i % 128, i % 100);
-    EXPECT_NE(service->shortMsg(port->hMidiOut, packShortMsg(0x90, 1, 1)), 0);
 
     port->OpenMidiOut(0);
     EXPECT_EQ(port->OpenOutDev, kNoDevice);
