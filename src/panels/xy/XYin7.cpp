@@ -79,6 +79,9 @@ std::int16_t toInt16(long long v) {
 XYin7::XYin7(int ndx, PanelEnv& env, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ndx_(ndx), env_(env) {
     setObjectName(QStringLiteral("XYin7"));
+    // The caption is given when the object is made: a setup opened before the first showing
+    // renames the window, and that showing must keep the new name.
+    setWindowTitle(QStringLiteral("XYin ") + qs(signedText(ndx_ - 5)));
     resize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips));
     setFont(sized(font(), 8.25, false));  // the controls' design size
     // Pads first: they come first in the focus order, so a shown window never starts with
@@ -276,7 +279,6 @@ bool XYin7::eventFilter(QObject* watched, QEvent* e) {
 
 void XYin7::Form_Load() {
     created_ = true;
-    setWindowTitle(QStringLiteral("XYin ") + qs(signedText(ndx_ - 5)));
     fillFromRecord();
     Text1_LostFocus();
 }

@@ -594,6 +594,16 @@ TEST_F(XyPanel, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
     }
 }
 
+TEST_F(XyPanel, CaptionGivenBeforeTheFirstShowingStays) {
+    // A setup opened while the panel was never shown names every panel; showing it later
+    // must not bring back the bare caption.
+    std::unique_ptr<PanelWindow> p = makePanel(7, te.env);
+    EXPECT_EQ(p->widget()->windowTitle().toStdString(), "XYin  2");
+    p->widget()->setWindowTitle("live - XYin  2");
+    p->widget()->show();
+    EXPECT_EQ(p->widget()->windowTitle().toStdString(), "live - XYin  2");
+}
+
 TEST_F(XyPanel, ClosingUnchecksTheSwitchAndSavesTheState) {
     // With no switch to uncheck the window stays.
     w->close();
