@@ -364,8 +364,8 @@ bool Keyboard::isHeld(int chan, int data1) const {
                        [&](const HeldNote& h) { return h.chan == chan && h.data1 == data1; });
 }
 
-void Keyboard::setHeld(int chan, int data1, int data2) {
-    if (!isHeld(chan, data1)) HeldNotes_.push_back({chan, data1, data2});
+void Keyboard::setHeld(int chan, int data1, int data2, int keyCode) {
+    if (!isHeld(chan, data1)) HeldNotes_.push_back({chan, data1, data2, keyCode});
 }
 
 void Keyboard::clearHeld(int chan, int data1) {
@@ -451,7 +451,7 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
         // A held note-on key's auto-repeat plays nothing more.
         if (e.msg_type == kNoteOnType && isHeld(e.chan, e.data1)) return;
         keyDown(*index, shift);
-        if (e.msg_type == kNoteOnType) setHeld(e.chan, e.data1, e.data2);
+        if (e.msg_type == kNoteOnType) setHeld(e.chan, e.data1, e.data2, keyCode);
     } else if (m == Mode::Show && !IndexBoxFocus_) {
         showModeKey(keyCode);
     }
@@ -481,6 +481,17 @@ void Keyboard::keyUpNow(int keyCode, int shift) {
         CtrlHeld_ = false;
     }
     if (!(shift & 4)) ui_.Check1->setChecked(false);
+    // The note this key started ends, even when the mode, the set or the key's event changed
+    // while it was down: looking the key up again would leave that note sounding and the key
+    // blocked by its held flag.
+    const auto own = std::find_if(HeldNotes_.begin(), HeldNotes_.end(),
+                                  [&](const HeldNote& h) { return h.keyCode == keyCode; });
+    if (own != HeldNotes_.end()) {
+        const HeldNote h = *own;
+        HeldNotes_.erase(own);
+        sendEvent(kNoteOffType + h.chan, h.data1, h.data2);
+        return;
+    }
     const SetupRec& setup = env_.state.setup;
     if (mode() != Mode::Play || keyCode < 0 || keyCode > 255) return;
     const int slot = setup.KeyMap[static_cast<std::size_t>(keyCode)];

@@ -102,7 +102,8 @@ private:
     struct HeldNote {
         int chan;
         int data1;
-        int data2;  // of the event, for a release that has no key-up to look it up by
+        int data2;    // of the event, for a release that has no key-up to look it up by
+        int keyCode;  // the PC key whose key-down started the note
     };
 
     void buildKeys();
@@ -121,7 +122,7 @@ private:
     void setIndexBox(int index);
     void showKeyInShortcutBox(int keyCode);
     void showModeKey(int keyCode);
-    void setHeld(int chan, int data1, int data2);
+    void setHeld(int chan, int data1, int data2, int keyCode);
     void clearHeld(int chan, int data1);
 
     void Text1_Change();

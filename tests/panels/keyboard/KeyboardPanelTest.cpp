@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -387,6 +388,46 @@ TEST_F(KeyboardPanel, LosingTheApplicationFocusReleasesWhatPcKeysHold) {
     // Back in: the key that never saw its key-up plays again.
     press(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 65}}));
+}
+
+// A key held while the mode, the set or the key's binding changes still ends the note it
+// started, and plays again afterwards.
+TEST_F(KeyboardPanel, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwhile) {
+    struct {
+        const char* what;
+        std::function<void()> change, undo;
+        Msg nextPress;
+    } cases[] = {
+        {"edit mode", [&] { setMode(1); }, [&] { setMode(0); }, {144, 25, 64}},
+        {"show mode", [&] { setMode(2); }, [&] { setMode(0); }, {144, 25, 64}},
+        {"second set", [&] { setSet(1); }, [] {}, {145, 113, 64}},
+        {"index offset", [&] { ui().Text8->setText("10"); }, [] {}, {144, 35, 64}},
+        {"event edited", [&] { event(1) = {176, 0, 7, 1}; }, [] {}, {176, 7, 1}},
+        {"key unbound", [&] { t.state.setup.KeyMap[90] = kNoKey; }, [] {}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.state.setup.KbdSetBase = 0;
+        InitKeyboardDefaults(t.state.setup);
+        setMode(0);
+        setSet(0);
+        ui().Text8->setText("0");
+        sent();
+        press(Qt::Key_Z);
+        c.change();
+        release(Qt::Key_Z);
+        EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+        EXPECT_FALSE(kb->isHeld(0, 25));
+        c.undo();
+        press(Qt::Key_Z);
+        const Msgs next = sent();
+        if (c.nextPress[0] == 0)
+            EXPECT_EQ(next, Msgs{});
+        else
+            EXPECT_EQ(next, Msgs{c.nextPress});
+        release(Qt::Key_Z);
+        sent();
+    }
 }
 
 TEST_F(KeyboardPanel, LosingFocusLeavesAClickedSustainAlone) {
