@@ -80,7 +80,8 @@ frmMain::frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelM
         AboutZELK about(p);
         about.exec();
     };
-    quitApp = [] { QCoreApplication::quit(); };
+    // exit, not quit: quit asks every window to close first, and the panels refuse.
+    quitApp = [] { QCoreApplication::exit(0); };
 
     // Start-up: no device open, the height with the button area, the start-up record.
     buttonAreaHeight_ = kButtonAreaShown;
