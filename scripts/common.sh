@@ -11,7 +11,7 @@ ZELK_PACKAGES=(
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils libx11-dev
 )
 
 zelk_say() { printf 'zelk: %s\n' "$*" >&2; }
