@@ -1,0 +1,325 @@
+// Soak: ten thousand random gestures, from a fixed seed, over the real main window and all
+// nine panels (offscreen, recording MIDI service). After every gesture the messages it sent
+// are checked and dropped; every few hundred the record must survive encode and decode.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "model/SetupDefaults.h"
+#include "model/SetupFile.h"
+#include "panels/keyboard/KeyButton.h"
+#include "panels/keyboard/Keyboard.h"
+#include "panels/sliders/SliderPanel.h"
+#include "panels/xy/XYin7.h"
+#include "panels/xy/XyPad.h"
+#include "shell/SetupCommands.h"
+#include "shell/frmMain.h"
+#include "support/FakeEnv.h"
+
+namespace zelk::test {
+namespace {
+
+constexpr int kGestures = 10000;
+constexpr int kWarmUp = 1000;
+constexpr unsigned kSeed = 20261213;
+
+// PC keys that the default key map binds, and the two modifiers that play too.
+const std::vector<Qt::Key> kPlayKeys = {Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key_D, Qt::Key_C, Qt::Key_V,
+                                        Qt::Key_G, Qt::Key_B, Qt::Key_H, Qt::Key_N, Qt::Key_J, Qt::Key_M,
+                                        Qt::Key_Q, Qt::Key_2, Qt::Key_W, Qt::Key_3, Qt::Key_E, Qt::Key_R,
+                                        Qt::Key_5, Qt::Key_T, Qt::Key_6, Qt::Key_Y, Qt::Key_7, Qt::Key_U,
+                                        Qt::Key_Control, Qt::Key_Alt};
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+class Soak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        SetupRec r = DefaultSavedSetup();
+        for (auto& p : r.Panels) p.is_open = kTrue;
+        const std::string path = dir_.filePath(QStringLiteral("soak.stp")).toStdString();
+        ASSERT_TRUE(WriteSetupFile(path, r));
+        main_ = std::make_unique<frmMain>(state_, port_, prompts_);
+        main_->showAbout = [](QWidget*) {};
+        main_->quitApp = [] {};
+        main_->startUp(path);
+        main_->show();
+        for (int i = 0; i < kPanelCount; ++i) ASSERT_TRUE(main_->panelForm(i).widget()->isVisible()) << i;
+        for (int i = 0; i < 6; ++i) sliders_.push_back(dynamic_cast<SliderPanel*>(main_->panelForm(i).widget()));
+        for (int i = 6; i < 8; ++i) pads_.push_back(dynamic_cast<XYin7*>(main_->panelForm(i).widget()));
+        keyboard_ = dynamic_cast<Keyboard*>(main_->panelForm(8).widget());
+        for (auto* s : sliders_) ASSERT_NE(s, nullptr);
+        for (auto* p : pads_) ASSERT_NE(p, nullptr);
+        ASSERT_NE(keyboard_, nullptr);
+        QApplication::processEvents();
+        midi_.clear();
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+
+    QWidget* panel(int i) { return main_->panelForm(i).widget(); }
+
+    // Checks and drops what the last gesture sent. `keys`: its note-ons and note-offs count
+    // towards the PC-key pairing.
+    void check(const char* gesture, bool keys) {
+        std::ostringstream line;
+        line << gesture << ":";
+        for (const auto& m : midi_.messages()) line << ' ' << m[0] << '/' << m[1] << '/' << m[2];
+        history_.push_back(line.str() + detail_);
+        detail_.clear();
+        if (history_.size() > 12) history_.pop_front();
+        for (const auto& m : midi_.messages()) {
+            ASSERT_GE(m[0], 128) << gesture;
+            ASSERT_LE(m[1], 127) << gesture << " status " << m[0];
+            ASSERT_LE(m[2], 127) << gesture << " status " << m[0];
+            if (!keys) continue;
+            const int type = m[0] & 0xF0;
+            const std::pair<int, int> note{m[0] & 0x0F, m[1]};
+            if (type == 0x90) {
+                ++sounding_[note];
+                ++keyNoteOns_;
+            } else if (type == 0x80) {
+                ASSERT_GT(sounding_[note], 0) << gesture << ": a second note-off for channel " << note.first + 1
+                                              << " note " << note.second << "; last gestures:\n" << history();
+                --sounding_[note];
+            }
+        }
+        sent_ += midi_.messages().size();
+        midi_.clear();
+    }
+
+    void sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+        Qt::KeyboardModifiers mods;
+        for (Qt::Key k : held_) {
+            if (k == Qt::Key_Control) mods |= Qt::ControlModifier;
+            if (k == Qt::Key_Alt) mods |= Qt::AltModifier;
+        }
+        // A modifier's own press carries its modifier, its release no longer does.
+        const Qt::KeyboardModifier own =
+            key == Qt::Key_Control ? Qt::ControlModifier : key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier;
+        if (type == QEvent::KeyPress) mods |= own;
+        else mods &= ~Qt::KeyboardModifiers(own);
+        const QString text = key >= Qt::Key_0 && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = QApplication::activeWindow();
+        if (!target) target = panel(pick(kPanelCount));
+        detail_ = std::string(" [") + (type == QEvent::KeyPress ? "down " : "up ") + std::to_string(key) +
+                  (autoRepeat ? " repeat" : "") + " to " + target->objectName().toStdString() + "]";
+        QKeyEvent e(type, key, mods, text, autoRepeat);
+        QApplication::sendEvent(target, &e);
+    }
+
+    // Presses, releases and auto-repeats of a few keys at a time.
+    void keyGesture() {
+        const int what = pick(10);
+        if (held_.empty() || (what < 3 && held_.size() < 4)) {  // press a key not yet down
+            const Qt::Key key = kPlayKeys[static_cast<std::size_t>(pick(static_cast<int>(kPlayKeys.size())))];
+            if (held_.count(key)) return;
+            held_.insert(key);
+            sendKey(QEvent::KeyPress, key);
+            return;
+        }
+        auto it = held_.begin();
+        std::advance(it, pick(static_cast<int>(held_.size())));
+        const Qt::Key key = *it;
+        if (what < 8) {
+            held_.erase(it);
+            sendKey(QEvent::KeyRelease, key);
+        } else {
+            sendKey(QEvent::KeyPress, key, true);  // the keyboard's auto-repeat
+        }
+    }
+
+    // Gestures that move the focus wait until no PC key is down. The 14-bit and XY panels pass
+    // a key on only while none of their controls has the focus, so a key that goes down in one
+    // place and up in another never reaches the keyboard's release: its note would be left
+    // sounding (or a note-off come without its note-on).
+    //
+    // Focus to a random control of a random panel. Keyboard panel boxes are left out: typing
+    // into its set box changes the set under held keys.
+    void focusGesture() {
+        if (!held_.empty()) return;  // see focusMoves()
+        const int i = pick(kPanelCount);
+        QWidget* w = panel(i);
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        if (i == kKeyboardNdx) {
+            keyboard_->controls().tasto[static_cast<std::size_t>(pick(192))]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        const auto children = w->findChildren<QWidget*>();
+        std::vector<QWidget*> focusable;
+        for (QWidget* c : children)
+            if (c->focusPolicy() != Qt::NoFocus && c->isVisible()) focusable.push_back(c);
+        if (!focusable.empty()) focusable[static_cast<std::size_t>(pick(static_cast<int>(focusable.size())))]->setFocus(Qt::OtherFocusReason);
+    }
+
+    void sliderGesture() {
+        SliderPanel* p = sliders_[static_cast<std::size_t>(pick(6))];
+        const bool fourteen = p->ndx() >= kFirst14Bit;
+        QScrollBar* sb = p->slider(pick(fourteen ? 32 : 64));
+        switch (pick(4)) {
+        case 0: sb->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+        case 1: sb->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+        case 2: sb->triggerAction(chance(0.5) ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub); break;
+        default: {  // a thumb drag: positions while held, then the release
+            sb->setSliderDown(true);
+            const int steps = 1 + pick(8);
+            for (int s = 0; s < steps; ++s) sb->setSliderPosition(pick(sb->maximum() + 1));
+            sb->setSliderDown(false);
+        }
+        }
+    }
+
+    void padGesture() {
+        if (!held_.empty()) return;  // a press gives the pad the focus: see focusMoves()
+        XYin7* p = pads_[static_cast<std::size_t>(pick(2))];
+        XyPad* pad = p->Picture1[static_cast<std::size_t>(pick(8))];
+        const int size = pad->width();
+        auto at = [&] { return QPointF(pick(size + 40) - 20, pick(size + 40) - 20); };  // also outside the pad
+        auto send = [&](QEvent::Type t, QPointF pos, Qt::MouseButtons buttons) {
+            QMouseEvent e(t, pos, pad->mapToGlobal(pos), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+            QApplication::sendEvent(pad, &e);
+        };
+        send(QEvent::MouseButtonPress, at(), Qt::LeftButton);
+        const int moves = pick(10);
+        for (int m = 0; m < moves; ++m) send(QEvent::MouseMove, at(), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at(), Qt::NoButton);
+    }
+
+    // Set and offsets of the keyboard, channel and controller offset of a slider or pad panel.
+    void settingGesture() {
+        if (!held_.empty()) return;  // a held key's note-off follows the set and offsets by design
+        const Keyboard::Controls& k = keyboard_->controls();
+        switch (pick(4)) {
+        case 0: k.Option3[static_cast<std::size_t>(pick(5))]->click(); break;
+        case 1: (chance(0.5) ? k.VScroll1 : k.VScroll2)->setValue(pick(129) - 64); break;
+        default: {
+            QWidget* w = panel(pick(8));
+            auto* chan = w->findChild<QLineEdit*>(QStringLiteral("Text2"));
+            auto* offset = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
+            if (chan) chan->setText(QString::number(pick(20) - 2));
+            if (offset) {
+                offset->setFocus(Qt::OtherFocusReason);
+                offset->setText(QString::number(pick(300) - 20));
+                main_->setFocus(Qt::OtherFocusReason);  // leaving the box applies it
+                offset->clearFocus();
+            }
+        }
+        }
+    }
+
+    void buttonGesture() {
+        QWidget* w = panel(pick(8));
+        const int what = pick(20);
+        const char* name = what < 16 ? "Send_button" : what < 17 ? "ccCallButton" : what < 18 ? "PfieldButton"
+                                                                                         : "ValuesList_button";
+        if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
+        if (chance(0.2)) main_->ClearCbButton->click();
+    }
+
+    void optionGesture() {
+        switch (pick(3)) {
+        case 0: main_->Update_Check->click(); break;
+        case 1: main_->AlwaysCheck->click(); break;
+        default: main_->AutoNote_check->click(); break;
+        }
+    }
+
+    // The record as a save would write it survives the file: encode, decode, the same record.
+    void checkRecord() {
+        SaveWindowsToSetup(*main_);
+        const auto bytes = encodeSetup(state_.setup);
+        ASSERT_TRUE(bytes) << bytes.error().message;
+        const auto back = decodeSetup(bytes.value());
+        ASSERT_TRUE(back) << back.error().message;
+        ASSERT_TRUE(back.value() == state_.setup) << "the record changed through the file";
+    }
+
+    std::string history() const {
+        std::string h;
+        for (const auto& l : history_) h += "  " + l + "\n";
+        return h;
+    }
+
+    std::deque<std::string> history_;
+    std::string detail_;
+    QTemporaryDir dir_;
+    AppState state_;
+    RecordingMidiService midi_;
+    MidiPort port_{midi_};
+    ScriptedPrompts prompts_;
+    std::unique_ptr<frmMain> main_;
+    std::vector<SliderPanel*> sliders_;
+    std::vector<XYin7*> pads_;
+    Keyboard* keyboard_ = nullptr;
+
+    std::mt19937 rng_{kSeed};
+    std::set<Qt::Key> held_;
+    std::map<std::pair<int, int>, int> sounding_;  // (channel, note) -> note-ons from PC keys not yet off
+    std::size_t keyNoteOns_ = 0, sent_ = 0;
+};
+
+TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
+    std::size_t heapAfterWarmUp = 0;
+    for (int g = 0; g < kGestures; ++g) {
+        const int roll = pick(100);
+        bool keys = false;
+        const char* name = "";
+        if (roll < 25) { name = "slider"; sliderGesture(); }
+        else if (roll < 40) { name = "pad"; padGesture(); }
+        else if (roll < 70) { name = "key"; keys = true; keyGesture(); }
+        else if (roll < 80) { name = "focus"; keys = true; focusGesture(); }
+        else if (roll < 88) { name = "setting"; settingGesture(); }
+        else if (roll < 95) { name = "button"; buttonGesture(); }
+        else { name = "option"; optionGesture(); }
+        // The key handlers send nothing but the keyboard's events; other gestures' note-ons are
+        // the auto note and the test note, which pair up on their own.
+        ASSERT_NO_FATAL_FAILURE(check(name, keys)) << "gesture " << g;
+        if (g % 500 == 499) ASSERT_NO_FATAL_FAILURE(checkRecord()) << "gesture " << g;
+        if (g == kWarmUp - 1) {
+            malloc_trim(0);
+            heapAfterWarmUp = heapInUse();
+        }
+    }
+    // Every key goes up at the end: each note-on from a PC key has had exactly one note-off.
+    while (!held_.empty()) {
+        const Qt::Key key = *held_.begin();
+        held_.erase(held_.begin());
+        sendKey(QEvent::KeyRelease, key);
+        ASSERT_NO_FATAL_FAILURE(check("final release", true));
+    }
+    for (const auto& [note, n] : sounding_)
+        EXPECT_EQ(n, 0) << "channel " << note.first + 1 << " note " << note.second << " was left sounding";
+    EXPECT_GT(keyNoteOns_, 100u) << "the soak played too few notes to mean anything";
+    EXPECT_GT(sent_, 10000u);
+    ASSERT_NO_FATAL_FAILURE(checkRecord());
+
+    malloc_trim(0);
+    const std::size_t heapAtEnd = heapInUse();
+    const long long grown = static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAfterWarmUp);
+    RecordProperty("messages", static_cast<int>(sent_));
+    RecordProperty("key_note_ons", static_cast<int>(keyNoteOns_));
+    RecordProperty("heap_growth_bytes", static_cast<int>(grown));
+    EXPECT_LE(grown, 1024 * 1024) << "heap grew from " << heapAfterWarmUp << " to " << heapAtEnd << " bytes";
+}
+
+}  // namespace
+}  // namespace zelk::test
