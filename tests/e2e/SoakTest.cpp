@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -75,9 +76,10 @@ protected:
 
     QWidget* panel(int i) { return main_->panelForm(i).widget(); }
 
-    // Checks and drops what the last gesture sent. `keys`: its note-ons and note-offs count
-    // towards the PC-key pairing.
-    void check(const char* gesture, bool keys) {
+    // Checks and drops what the last gesture sent. Note-ons and note-offs are paired whichever
+    // gesture they come in: the keyboard lets a key-up act a moment later, and the auto note
+    // pairs up within its gesture.
+    void check(const char* gesture) {
         std::ostringstream line;
         line << gesture << ":";
         for (const auto& m : midi_.messages()) line << ' ' << m[0] << '/' << m[1] << '/' << m[2];
@@ -88,12 +90,11 @@ protected:
             ASSERT_GE(m[0], 128) << gesture;
             ASSERT_LE(m[1], 127) << gesture << " status " << m[0];
             ASSERT_LE(m[2], 127) << gesture << " status " << m[0];
-            if (!keys) continue;
             const int type = m[0] & 0xF0;
             const std::pair<int, int> note{m[0] & 0x0F, m[1]};
             if (type == 0x90) {
                 ++sounding_[note];
-                ++keyNoteOns_;
+                ++noteOns_;
             } else if (type == 0x80) {
                 ASSERT_GT(sounding_[note], 0) << gesture << ": a second note-off for channel " << note.first + 1
                                               << " note " << note.second << "; last gestures:\n" << history();
@@ -141,9 +142,20 @@ protected:
         if (what < 8) {
             held_.erase(it);
             sendKey(QEvent::KeyRelease, key);
+            sinceKeyUp_.start();
         } else {
             sendKey(QEvent::KeyPress, key, true);  // the keyboard's auto-repeat
         }
+    }
+
+    // A key-up acts a moment after it comes (so that X's repeats stay repeats): let the last
+    // one act before the set or an offset changes under it.
+    void awaitKeyUps() {
+        if (!sinceKeyUp_.isValid()) return;
+        const qint64 left = Keyboard::kKeyUpGraceMs + 2 - sinceKeyUp_.elapsed();
+        if (left > 0) QTest::qWait(static_cast<int>(left));
+        QApplication::processEvents();
+        sinceKeyUp_.invalidate();
     }
 
     // Gestures that move the focus wait until no PC key is down. The 14-bit and XY panels pass
@@ -207,6 +219,7 @@ protected:
     // Set and offsets of the keyboard, channel and controller offset of a slider or pad panel.
     void settingGesture() {
         if (!held_.empty()) return;  // a held key's note-off follows the set and offsets by design
+        awaitKeyUps();
         const Keyboard::Controls& k = keyboard_->controls();
         switch (pick(4)) {
         case 0: k.Option3[static_cast<std::size_t>(pick(5))]->click(); break;
@@ -273,26 +286,24 @@ protected:
 
     std::mt19937 rng_{kSeed};
     std::set<Qt::Key> held_;
-    std::map<std::pair<int, int>, int> sounding_;  // (channel, note) -> note-ons from PC keys not yet off
-    std::size_t keyNoteOns_ = 0, sent_ = 0;
+    std::map<std::pair<int, int>, int> sounding_;  // (channel, note) -> note-ons not yet off
+    std::size_t noteOns_ = 0, sent_ = 0;
+    QElapsedTimer sinceKeyUp_;
 };
 
 TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
     std::size_t heapAfterWarmUp = 0;
     for (int g = 0; g < kGestures; ++g) {
         const int roll = pick(100);
-        bool keys = false;
         const char* name = "";
         if (roll < 25) { name = "slider"; sliderGesture(); }
         else if (roll < 40) { name = "pad"; padGesture(); }
-        else if (roll < 70) { name = "key"; keys = true; keyGesture(); }
-        else if (roll < 80) { name = "focus"; keys = true; focusGesture(); }
+        else if (roll < 70) { name = "key"; keyGesture(); }
+        else if (roll < 80) { name = "focus"; focusGesture(); }
         else if (roll < 88) { name = "setting"; settingGesture(); }
         else if (roll < 95) { name = "button"; buttonGesture(); }
         else { name = "option"; optionGesture(); }
-        // The key handlers send nothing but the keyboard's events; other gestures' note-ons are
-        // the auto note and the test note, which pair up on their own.
-        ASSERT_NO_FATAL_FAILURE(check(name, keys)) << "gesture " << g;
+        ASSERT_NO_FATAL_FAILURE(check(name)) << "gesture " << g;
         if (g % 500 == 499) ASSERT_NO_FATAL_FAILURE(checkRecord()) << "gesture " << g;
         if (g == kWarmUp - 1) {
             malloc_trim(0);
@@ -304,11 +315,13 @@ TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
         const Qt::Key key = *held_.begin();
         held_.erase(held_.begin());
         sendKey(QEvent::KeyRelease, key);
-        ASSERT_NO_FATAL_FAILURE(check("final release", true));
+        sinceKeyUp_.start();
     }
+    awaitKeyUps();
+    ASSERT_NO_FATAL_FAILURE(check("final release"));
     for (const auto& [note, n] : sounding_)
         EXPECT_EQ(n, 0) << "channel " << note.first + 1 << " note " << note.second << " was left sounding";
-    EXPECT_GT(keyNoteOns_, 100u) << "the soak played too few notes to mean anything";
+    EXPECT_GT(noteOns_, 100u) << "the soak played too few notes to mean anything";
     EXPECT_GT(sent_, 10000u);
     ASSERT_NO_FATAL_FAILURE(checkRecord());
 
@@ -316,7 +329,7 @@ TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
     const std::size_t heapAtEnd = heapInUse();
     const long long grown = static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAfterWarmUp);
     RecordProperty("messages", static_cast<int>(sent_));
-    RecordProperty("key_note_ons", static_cast<int>(keyNoteOns_));
+    RecordProperty("note_ons", static_cast<int>(noteOns_));
     RecordProperty("heap_growth_bytes", static_cast<int>(grown));
     EXPECT_LE(grown, 1024 * 1024) << "heap grew from " << heapAfterWarmUp << " to " << heapAtEnd << " bytes";
 }
