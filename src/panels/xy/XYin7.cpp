@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,6 +68,25 @@ QFont sized(QFont f, double points, bool bold) {
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+// The design places were drawn for a narrower system font: a caption wider than its place
+// is set a little smaller until it shows whole.
+void fitCaption(QLabel* l) {
+    constexpr double kSmallest = 6.0;
+    QFont f = l->font();
+    while (QFontMetrics(f).horizontalAdvance(l->text()) > l->contentsRect().width() && f.pointSizeF() > kSmallest)
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    l->setFont(f);
+}
+
+void fitCaption(QCheckBox* c) {
+    constexpr double kSmallest = 6.0;
+    QFont f = c->font();
+    while (c->sizeHint().width() > c->width() && f.pointSizeF() > kSmallest) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        c->setFont(f);
+    }
 }
 
 std::int16_t toInt16(long long v) {
@@ -234,6 +254,9 @@ void XYin7::buildToolStrip() {
     QLabel* l3 = label(SSPanel1, "Label3", "Chan", twipRect(8940, 90, 510, 255));
     l3->setAlignment(Qt::AlignCenter);
     Text2 = line(SSPanel1, "Text2", "1", twipRect(9450, 60, 375, 285));
+
+    for (QLabel* l : SSPanel1->findChildren<QLabel*>()) fitCaption(l);
+    fitCaption(NoteOnCeck);
 }
 
 void XYin7::connectHandlers() {

@@ -649,6 +649,16 @@ TEST_F(XyPanel, LayoutPlacesPadsLabelsAndTheToolStrip) {
     EXPECT_EQ(fresh.Text14->toPlainText().toStdString(), "14\n");
 }
 
+TEST_F(XyPanel, EveryCaptionOfTheToolStripShowsWhole) {
+    // Captions are shown whole in the places the window gives them, whatever the system font.
+    const auto labels = w->SSPanel1->findChildren<QLabel*>();
+    ASSERT_GE(labels.size(), 14);
+    for (const QLabel* l : labels)
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+            << l->objectName().toStdString() << " '" << l->text().toStdString() << "'";
+    EXPECT_LE(w->NoteOnCeck->sizeHint().width(), w->NoteOnCeck->width());
+}
+
 // ---- Keys ----
 
 TEST_F(XyPanel, KeysReachingTheWindowGoToTheKeyboard) {
