@@ -69,7 +69,7 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle*
 
 frmMain::frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
     : QMainWindow(parent), state_(state), port_(port), prompts_(prompts), board_(state),
-      env_{state, port, *this, board_, nullptr} {
+      env_{state, port, *this, board_, nullptr, {}} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromStdString(state_.MainCaption));
     setWindowIcon(appIcon());

@@ -1,6 +1,9 @@
 // The program: the command line, the real MIDI service and dialogs, the main window.
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,29 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     else
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
+// SIGTERM and SIGINT (a session ending, a kill) close the main window like its close box,
+// so sounding notes are turned off and the device is closed. The handler only writes a byte.
+int signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &b, 1);
+}
+void closeOnSignals(QWidget& main) {
+    if (::pipe(signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &main);
+    QObject::connect(notifier, &QSocketNotifier::activated, &main, [&main] {
+        char b;
+        [[maybe_unused]] const auto n = ::read(signalPipe[0], &b, 1);
+        main.close();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +77,7 @@ int main(int argc, char** argv) {
     zelk::QtPrompts prompts;
     zelk::frmMain main(state, port, prompts);
     prompts.setParent(&main);
+    closeOnSignals(main);
     main.startUp(cl.setupPath);
     main.show();
     return app.exec();

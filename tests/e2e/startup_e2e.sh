@@ -69,4 +69,15 @@ for caption in "e2e live - 7bit Sliders  1" "e2e live - 14bit Sliders  1" "e2e l
 done
 h=$(height_of "$main")
 [ "$h" = 163 ] || fail "main window is $h px high, expected 163"
+
+# Ending the session closes the main window like its close box: the program ends at once,
+# panels open and nothing saved or asked.
+kill -TERM "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its main window was closed with panels open"
+wait "$app"
+rc=$?
+app=""
+[ "$rc" = 0 ] || fail "the program ended with status $rc"
+[ -s "$x11env_dir/out2" ] && fail "the program wrote to the terminal: $(head -c 300 "$x11env_dir/out2")"
 echo "PASS"

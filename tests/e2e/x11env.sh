@@ -5,10 +5,16 @@
 x11env_pids=()
 x11env_dir=$(mktemp -d)
 
+# Programs are ended before the servers they use (the caller kills its own first), and each
+# server with SIGTERM so that it gives its JACK registry slot back.
 x11env_cleanup() {
-  local p
+  local p i
   for p in "${x11env_pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${x11env_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  for p in "${x11env_pids[@]}"; do
+    for i in $(seq 60); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   rm -rf "$x11env_dir"
 }
 
@@ -27,16 +33,33 @@ x11env_start_xvfb() {
   export DISPLAY=":$n"
 }
 
-# Starts a private JACK server (dummy driver, synchronous) and points ZELK at it.
+# Starts a private JACK server (dummy driver, synchronous) and points ZELK at it. The name
+# comes from the small pool the C++ test servers use ("zelk-test-0" ...): JACK's registry has
+# eight server slots, and a slot left by a server that did not end cleanly is only taken back
+# by a server of the same name.
 x11env_start_jack() {
-  export JACK_DEFAULT_SERVER="zelk-test-$$-$RANDOM"
+  local deadline=$((SECONDS + 30)) name pid
   export ZELK_MIDI_API=jack
-  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -S -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-  x11env_pids+=($!)
-  for _ in $(seq 100); do
-    timeout 2 jack_lsp >/dev/null 2>&1 && return 0
-    sleep 0.05
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    for name in zelk-test-0 zelk-test-1 zelk-test-2 zelk-test-3; do
+      # A name whose server answers is in use by another run.
+      JACK_DEFAULT_SERVER=$name timeout 2 jack_lsp >/dev/null 2>&1 && continue
+      jackd -n "$name" --no-realtime -S -d dummy -r 48000 -p 256 >"$x11env_dir/jackd.log" 2>&1 &
+      pid=$!
+      for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        if JACK_DEFAULT_SERVER=$name timeout 2 jack_lsp >/dev/null 2>&1; then
+          export JACK_DEFAULT_SERVER=$name
+          x11env_pids+=("$pid")
+          return 0
+        fi
+        sleep 0.05
+      done
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+    done
+    sleep 0.5
   done
-  echo "the private JACK server did not start" >&2
+  echo "no private JACK server could be started: $(tail -n 3 "$x11env_dir/jackd.log" 2>/dev/null | tr '\n' ' ')" >&2
   return 1
 }
