@@ -85,7 +85,7 @@ protected:
         for (const auto& m : midi_.messages()) line << ' ' << m[0] << '/' << m[1] << '/' << m[2];
         history_.push_back(line.str() + detail_);
         detail_.clear();
-        if (history_.size() > 12) history_.pop_front();
+        if (history_.size() > 16) history_.pop_front();
         for (const auto& m : midi_.messages()) {
             ASSERT_GE(m[0], 128) << gesture;
             ASSERT_LE(m[1], 127) << gesture << " status " << m[0];
@@ -121,7 +121,7 @@ protected:
         if (!target) target = QApplication::activeWindow();
         if (!target) target = panel(pick(kPanelCount));
         detail_ = std::string(" [") + (type == QEvent::KeyPress ? "down " : "up ") + std::to_string(key) +
-                  (autoRepeat ? " repeat" : "") + " to " + target->objectName().toStdString() + "]";
+                  (autoRepeat ? " repeat" : "") + " to " + target->objectName().toStdString() + " in " + target->window()->windowTitle().toStdString() + "]";
         QKeyEvent e(type, key, mods, text, autoRepeat);
         QApplication::sendEvent(target, &e);
     }
@@ -132,6 +132,8 @@ protected:
         if (held_.empty() || (what < 3 && held_.size() < 4)) {  // press a key not yet down
             const Qt::Key key = kPlayKeys[static_cast<std::size_t>(pick(static_cast<int>(kPlayKeys.size())))];
             if (held_.count(key)) return;
+            // Nobody presses a key again within the moment its key-up waits for a repeat.
+            if (key == lastUp_) awaitKeyUps();
             held_.insert(key);
             sendKey(QEvent::KeyPress, key);
             return;
@@ -143,6 +145,7 @@ protected:
             held_.erase(it);
             sendKey(QEvent::KeyRelease, key);
             sinceKeyUp_.start();
+            lastUp_ = key;
         } else {
             sendKey(QEvent::KeyPress, key, true);  // the keyboard's auto-repeat
         }
@@ -156,6 +159,7 @@ protected:
         if (left > 0) QTest::qWait(static_cast<int>(left));
         QApplication::processEvents();
         sinceKeyUp_.invalidate();
+        lastUp_ = Qt::Key_unknown;
     }
 
     // Gestures that move the focus wait until no PC key is down. The 14-bit and XY panels pass
@@ -218,7 +222,10 @@ protected:
 
     // Set and offsets of the keyboard, channel and controller offset of a slider or pad panel.
     void settingGesture() {
-        if (!held_.empty()) return;  // a held key's note-off follows the set and offsets by design
+        // Only while no PC key is down: a note-off carries the data offsets of its moment, and
+        // Ctrl's on-screen key is released from the set of its moment, so either change under a
+        // held key would end another note than the one that sounds.
+        if (!held_.empty()) return;
         awaitKeyUps();
         const Keyboard::Controls& k = keyboard_->controls();
         switch (pick(4)) {
@@ -229,7 +236,7 @@ protected:
             auto* chan = w->findChild<QLineEdit*>(QStringLiteral("Text2"));
             auto* offset = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
             if (chan) chan->setText(QString::number(pick(20) - 2));
-            if (offset) {
+            if (offset) {  // the box applies on leaving
                 offset->setFocus(Qt::OtherFocusReason);
                 offset->setText(QString::number(pick(300) - 20));
                 main_->setFocus(Qt::OtherFocusReason);  // leaving the box applies it
@@ -289,6 +296,7 @@ protected:
     std::map<std::pair<int, int>, int> sounding_;  // (channel, note) -> note-ons not yet off
     std::size_t noteOns_ = 0, sent_ = 0;
     QElapsedTimer sinceKeyUp_;
+    Qt::Key lastUp_ = Qt::Key_unknown;
 };
 
 TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
