@@ -181,6 +181,17 @@ void SliderPanel::buildSliders() {
             val->setGeometry(twipRect(left - 60, 2100, 315, 195));
         valueLabels_[i] = val;
     }
+    // Labels lie under the sliders, so a slider takes every click on itself and covers the
+    // number labels of the row that the 32 view hides. Those labels keep their places from
+    // the 64 view at the designed size until a 64 layout moves them.
+    const SliderLayout designed = kind_.fourteenBit ? layout14(kind_.designHeight, kToolStripRoom)
+                                                    : layout7(kind_.designHeight, kToolStripRoom, true);
+    for (int i = 0; i < n; ++i) {
+        const SliderPlace& p = designed.places[static_cast<std::size_t>(i)];
+        numberLabels_[i]->move(numberLabels_[i]->x(), twipsToPx(p.labelY));
+        numberLabels_[i]->lower();
+        valueLabels_[i]->lower();
+    }
     line1_ = new QFrame(this);
     line1_->setObjectName(QStringLiteral("Line1"));
     line1_->setFrameShape(QFrame::VLine);

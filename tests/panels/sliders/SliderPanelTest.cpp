@@ -500,6 +500,28 @@ TEST(SliderPanel, Layout64And32Views) {
     EXPECT_EQ(h.sb(0)->y(), px(180));
 }
 
+// The sliders lie over the labels: a number label never takes a click meant for the
+// slider below it, and in the 32 view the hidden row's number labels stay out of sight.
+TEST(SliderPanel, SlidersCoverTheNumberLabels) {
+    for (bool strip : {true, false}) {
+        Harness h(0, [](PanelRec& r) { r.view64 = kFalse; });
+        h.t.state.setup.ShowPanels = strip ? 1 : 0;
+        h.panel->setToolStripVisible(strip);
+        h.panel->resize(h.panel->width(), px(6000));
+        QApplication::processEvents();
+        // Started in the 32 view: the lower row's labels were never placed by a layout.
+        for (int i = 32; i < 64; ++i) {
+            QLabel* num = h.child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1());
+            EXPECT_EQ(h.panel->childAt(num->geometry().center()), h.sb(i - 32)) << i << " strip " << strip;
+        }
+        QTest::mouseClick(h.child<QRadioButton>("view64"), Qt::LeftButton);
+        for (int i : {0, 17, 32, 63}) {
+            const QRect g = h.sb(i)->geometry();
+            EXPECT_EQ(h.panel->childAt(QPoint(g.center().x(), g.top() + 1)), h.sb(i)) << i << " strip " << strip;
+        }
+    }
+}
+
 TEST(SliderPanel, WidthIsCapped) {
     for (int ndx : {0, 4}) {
         Harness h(ndx);
