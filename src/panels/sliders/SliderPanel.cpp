@@ -652,9 +652,12 @@ void SliderPanel::layoutPanel() {
 }
 
 void SliderPanel::closeEvent(QCloseEvent* event) {
-    // Only the main window's panel switch opens and closes a panel; a close from the window
-    // system would leave the switch out of step.
+    // The window object lives on: the main window's switch hides it and marks it closed.
+    // Without that switch a close would leave the switch out of step, so it is refused.
     event->ignore();
+    if (!env_.uncheckPanelSwitch) return;
+    env_.uncheckPanelSwitch(ndx_);
+    fill_DD();
 }
 
 }  // namespace zelk

@@ -374,6 +374,25 @@ TEST(SliderPanel, FillDDCopiesWindowIntoRecord) {
     EXPECT_EQ(h.panel->windowTitle(), "14bit Slider  1");
 }
 
+// A close by the window system turns the main window's switch off, then copies the window
+// into its record; the window object lives on.
+TEST(SliderPanel, WindowSystemCloseTurnsTheSwitchOffAndFillsTheRecord) {
+    for (int ndx : {1, 5}) {
+        Harness h(ndx);
+        std::vector<int> unchecked;
+        h.t.env.uncheckPanelSwitch = [&](int i) {
+            unchecked.push_back(i);
+            EXPECT_EQ(h.rec().values[2], 0) << "the switch goes off before the record is filled";
+            h.panel->hide();
+        };
+        clickArrow(h.sb(2), true);
+        h.panel->close();
+        EXPECT_EQ(unchecked, std::vector<int>{ndx});
+        EXPECT_FALSE(h.panel->isVisible());
+        EXPECT_EQ(h.rec().values[2], 1) << ndx;
+    }
+}
+
 // ---- tool strip boxes and bad input ----
 
 TEST(SliderPanel, CcBoxesWithOffset) {
