@@ -240,7 +240,8 @@ void SliderPanel::buildToolStrip() {
         button(s, "PfieldButton", "P-fields", 4260, 0, 705, 285);
         button(s, "Send_button", "Send Current CCs", 4260, 300, 1455, 285);
     }
-    text11_->setStyleSheet(red);
+    // The 7-bit CC box is as large as its caption; the 14-bit one is of ordinary size.
+    text11_->setStyleSheet(k14 ? red : red + QStringLiteral("font-size: 18pt;"));
     text6_->setStyleSheet(red);
     text6_->setAlignment(Qt::AlignCenter);
     text3_->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold;"));
