@@ -4,6 +4,7 @@
 // ndx 4 and 5). A tool strip edits the selected slider and the panel's channel and offset.
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "model/SetupRec.h"
@@ -60,6 +61,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +97,8 @@ private:
     void exportBlock(int which);
 
     void forwardKey(QKeyEvent* event, bool down);
+    void resizeOuter(QSize outer);
+    void applyPendingOuter();
     bool childHasFocus() const;
 
     const SliderKind& kind_;
@@ -127,6 +132,7 @@ private:
     std::vector<QLabel*> numberLabels_;  // labl_ctlr_num
     std::vector<QLabel*> valueLabels_;   // Label1
     std::vector<int> pressValue_;        // position at the press of each thumb
+    std::optional<QSize> pendingOuter_;  // stored outer size, set again once the frame is known
 };
 
 }  // namespace zelk
