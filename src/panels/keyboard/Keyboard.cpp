@@ -633,8 +633,9 @@ void Keyboard::Command2_Click() {
     // The key map holds slots 0..254 only: an index outside the set's reach gets no key.
     const int slot = index - setup.KbdSetBase;
     if (slot < 0 || slot >= kNoKey) return;
-    for (auto& entry : setup.KeyMap)
-        if (entry == slot) entry = kNoKey;
+    // Key codes are 0..255; the map's last entry has no key and keeps what the setup holds.
+    for (int code = 0; code <= 255; ++code)
+        if (setup.KeyMap[static_cast<std::size_t>(code)] == slot) setup.KeyMap[static_cast<std::size_t>(code)] = kNoKey;
     const int code = leadingKeyCode(ui_.Text4->text());
     if (code >= 0 && code <= 255) setup.KeyMap[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(slot);
 }

@@ -518,6 +518,15 @@ TEST_F(KeyboardPanel, ApplyWritesTheSelectedTypeNeverTheShownOne) {
     EXPECT_EQ(keyMap(191), 10);  // the shown shortcut is bound again
 }
 
+TEST_F(KeyboardPanel, ApplyKeepsTheKeyMapsUnusedLastEntryAsLoaded) {
+    // Entry 256 has no key code; a setup file that holds a slot there keeps it.
+    t.state.setup.KeyMap[256] = 7;
+    ui().Text7->setText("7");
+    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    EXPECT_EQ(keyMap(77), 7);
+    EXPECT_EQ(t.state.setup.KeyMap[256], 7);
+}
+
 TEST_F(KeyboardPanel, ApplyWithNotAssignedLeavesTheSlotWithoutAKey) {
     ui().Text7->setText("7");
     ui().Text4->setText("not assigned");
