@@ -170,9 +170,10 @@ void Keyboard::buildKeys() {
 
     ui_.VScroll1 = new QScrollBar(Qt::Vertical, this);
     ui_.VScroll2 = new QScrollBar(Qt::Vertical, this);
+    // A bar's own value runs downwards (-64 at the top) so that its arrows, page clicks, wheel
+    // and keys keep their usual sense; the offset is its mirror, 64 at the top.
     for (QScrollBar* bar : {ui_.VScroll1, ui_.VScroll2}) {
         bar->setRange(-kOffsetLimit, kOffsetLimit);
-        bar->setInvertedAppearance(true);  // 64 at the top
         bar->setPageStep(16);
         bar->setSingleStep(1);
         bar->setValue(0);
@@ -279,13 +280,13 @@ void Keyboard::connectHandlers() {
     connect(ui_.Text8, &QLineEdit::textChanged, this, [this] { Text8_Change(); });
     connect(ui_.Text5, &QLineEdit::textChanged, this, [this] { OffsetBox_Change(ui_.Text5, ui_.VScroll1); });
     connect(ui_.Text6, &QLineEdit::textChanged, this, [this] { OffsetBox_Change(ui_.Text6, ui_.VScroll2); });
-    connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this](int v) {
-        ui_.Text5->setText(qs(plainText(v)));
-        Data1Offset_ = v;
+    connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this](int bar) {
+        ui_.Text5->setText(qs(plainText(-bar)));
+        Data1Offset_ = -bar;
     });
-    connect(ui_.VScroll2, &QScrollBar::valueChanged, this, [this](int v) {
-        ui_.Text6->setText(qs(plainText(v)));
-        Data2Offset_ = v;
+    connect(ui_.VScroll2, &QScrollBar::valueChanged, this, [this](int bar) {
+        ui_.Text6->setText(qs(plainText(-bar)));
+        Data2Offset_ = -bar;
     });
     connect(ui_.Check1, &QCheckBox::toggled, this, [this](bool on) { Check1_Click(on); });
     connect(ui_.Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -611,7 +612,7 @@ void Keyboard::Text8_Change() {
 void Keyboard::OffsetBox_Change(QLineEdit* box, QScrollBar* bar) {
     const long long typed = boxWhole(box);
     const int v = clampInt(typed, -kOffsetLimit, kOffsetLimit);
-    bar->setValue(v);
+    bar->setValue(-v);
     // A value beyond the limit shows the limit, also when the bar was there already.
     if (v != typed) setBoxText(box, qs(plainText(v)));
 }

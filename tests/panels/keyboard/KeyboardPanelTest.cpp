@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <array>
 #include <functional>
 #include <memory>
@@ -278,7 +279,7 @@ TEST_F(KeyboardPanel, KeyPressedInASliderPanelPlaysLikeHereAlsoWhileHidden) {
     kb->hide();
     t.env.keys = kb.get();
     setSet(1);  // the slider panel's keys play with this panel's set and offsets
-    ui().VScroll2->setValue(-4);
+    ui().Text6->setText("-4");
     SliderPanel sliders(0, t.env);
     t.midi.clear();
     QWidget* bar = &sliders;  // the slider window itself has the focus
@@ -333,8 +334,9 @@ TEST_F(KeyboardPanel, CtrlKeyPlaysTheKeyLastUnderThePointer) {
 
 TEST_F(KeyboardPanel, OffsetsAreAddedAndTheBytesLimited) {
     event(76).data2 = 40;  // note 100
-    ui().VScroll1->setValue(64);
-    ui().VScroll2->setValue(-64);
+    QTest::keyClick(ui().VScroll1, Qt::Key_Home);  // to the top: 64
+    QTest::keyClick(ui().VScroll2, Qt::Key_End);   // to the bottom: -64
+    sent();
     EXPECT_EQ(ui().Text5->text(), "64");
     EXPECT_EQ(ui().Text6->text(), "-64");
     mouseDown(76);
@@ -350,7 +352,7 @@ TEST_F(KeyboardPanel, OffsetBoxesAreLimitedNeverWrapped) {
                  {"12.5", 12}, {"13.5", 14}, {"abc", 0},     {"-7", -7},    {"1e300", 64}};
     for (const auto& c : cases) {
         ui().Text6->setText(c.typed);
-        EXPECT_EQ(ui().VScroll2->value(), c.offset) << c.typed;
+        EXPECT_EQ(ui().VScroll2->value(), -c.offset) << c.typed << ": the bar stands there, 64 at its top";
         EXPECT_EQ(kb->data2Offset(), c.offset) << c.typed;
         ui().Text5->setText(c.typed);
         EXPECT_EQ(kb->data1Offset(), c.offset) << c.typed;
@@ -359,10 +361,37 @@ TEST_F(KeyboardPanel, OffsetBoxesAreLimitedNeverWrapped) {
     EXPECT_EQ(ui().Text5->text(), "64");  // the bar moved, and wrote its plain value back
 }
 
+TEST_F(KeyboardPanel, OffsetBarsRiseTowardsTheirTop) {
+    // 64 stands at the top: the top arrow, a click above the thumb, the wheel turned up and
+    // the Up key all raise the offset.
+    QScrollBar* bar = ui().VScroll1;
+    const QPoint topArrow(bar->width() / 2, 3), bottomArrow(bar->width() / 2, bar->height() - 4);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, topArrow);
+    EXPECT_EQ(kb->data1Offset(), 1);
+    EXPECT_EQ(ui().Text5->text(), "1");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bottomArrow);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bottomArrow);
+    EXPECT_EQ(kb->data1Offset(), -1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
+    EXPECT_EQ(kb->data1Offset(), 15);
+
+    ui().Text5->setText("0");
+    const QPointF mid(bar->width() / 2.0, bar->height() / 2.0);
+    QWheelEvent up(mid, bar->mapToGlobal(mid), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &up);
+    EXPECT_GT(kb->data1Offset(), 0);
+
+    ui().Text5->setText("0");
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(kb->data1Offset(), 1);
+    EXPECT_EQ(ui().Text5->text(), "1");
+}
+
 TEST_F(KeyboardPanel, NoteOffUsesTheOffsetOfTheMomentOfRelease) {
     press(Qt::Key_Z);
     ui().Text5->setText("5");
-    ui().VScroll2->setValue(-4);
+    ui().Text6->setText("-4");
     release(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 30, 60}}));
 }
@@ -376,7 +405,7 @@ TEST_F(KeyboardPanel, LosingTheApplicationFocusReleasesWhatPcKeysHold) {
     glide(12, Qt::NoModifier);
     press(Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier);
     sent();
-    ui().VScroll2->setValue(1);
+    ui().Text6->setText("1");
     sent();
 
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
@@ -562,7 +591,7 @@ TEST_F(KeyboardPanel, StepButtonsApplyThenMoveWithinTheSets) {
 }
 
 TEST_F(KeyboardPanel, TestButtonSendsTheBoxesWithoutOffsets) {
-    ui().VScroll1->setValue(10);
+    ui().Text5->setText("10");
     ui().Text1->setText("1");
     ui().Text2->setText("60");
     ui().Text3->setText("64");
