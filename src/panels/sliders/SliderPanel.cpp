@@ -647,7 +647,8 @@ void SliderPanel::layoutPanel() {
     setUpdatesEnabled(false);
 
     if (!isMaximized() && frameGeometry().y() < 0) move(frameGeometry().x(), 0);
-    if (w > kind_.widthCap)
+    // A maximized window has no width of its own to snap back to.
+    if (w > kind_.widthCap && !isMaximized())
         resize(twipsToPx(kind_.widthCap) - (frameGeometry().width() - width()), height());
     strip_->setGeometry(0, 0, width(), twipsToPx(kStripHeight));
 
@@ -657,7 +658,7 @@ void SliderPanel::layoutPanel() {
     const int lineX = line1_->x();
     line1_->setGeometry(lineX, twipsToPx(lay.line1Top), line1_->width(),
                         std::max(0, twipsToPx(lay.line1Bottom) - twipsToPx(lay.line1Top)));
-    if (line2_) line2_->setGeometry(0, twipsToPx(lay.line2Y), twipsToPx(10020), 1);
+    if (line2_) line2_->setGeometry(0, twipsToPx(lay.line2Y), width(), 1);
     for (std::size_t i = 0; i < lay.places.size(); ++i) {
         const SliderPlace& p = lay.places[i];
         QScrollBar* sb = sliders_[i];

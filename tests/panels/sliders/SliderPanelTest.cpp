@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QScreen>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -547,6 +548,23 @@ TEST(SliderPanel, WidthIsCapped) {
         h.panel->resize(800, h.panel->height());
         QApplication::processEvents();
         EXPECT_EQ(h.panel->frameGeometry().width(), px(ndx == 0 ? 10200 : 10300)) << ndx;
+    }
+}
+
+// A maximized window keeps the screen's width (it has no width of its own to snap back to)
+// and its sliders fill it.
+TEST(SliderPanel, MaximizedWindowKeepsItsWidthAndIsLaidOut) {
+    for (int ndx : {0, 4}) {
+        Harness h(ndx);
+        const QRect screen = h.panel->screen()->availableGeometry();
+        ASSERT_GT(screen.width(), px(10300));
+        h.panel->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(h.panel->isMaximized()) << ndx;
+        EXPECT_GT(h.panel->width(), px(10300)) << ndx;
+        const int a = h.panel->height() * 15;
+        const QScrollBar* last = h.sb(ndx == 0 ? 63 : 31);
+        EXPECT_EQ(last->y() + last->height(), px(a - (ndx == 0 ? 240 : 480))) << ndx;
     }
 }
 
