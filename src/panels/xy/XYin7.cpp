@@ -309,6 +309,7 @@ void XYin7::Form_Load() {
 void XYin7::showEvent(QShowEvent* e) {
     if (!created_) Form_Load();
     QWidget::showEvent(e);
+    applyPendingOuter();
 }
 
 void XYin7::update() {
@@ -323,7 +324,7 @@ void XYin7::fillFromRecord() {
     PanelRec& r = rec();
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
-        resize(twipsToPx(r.win_width), twipsToPx(r.win_height));
+        resizeOuter(QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
     }
     const Qt::WindowStates wanted = r.win_state == 1   ? Qt::WindowMinimized
                                     : r.win_state == 2 ? Qt::WindowMaximized
@@ -356,11 +357,42 @@ void XYin7::fill_DD() {
     r.win_state = ws & Qt::WindowMinimized ? 1 : ws & Qt::WindowMaximized ? 2 : 0;
     r.note_on = NoteOnCeck->isChecked() ? 1 : 0;
     if (r.win_state != 2) {
-        r.win_width = toInt16(pxToTwips(width()));
-        r.win_height = toInt16(pxToTwips(height()));
-        r.win_left = toInt16(pxToTwips(pos().x()));
-        r.win_top = toInt16(pxToTwips(pos().y()));
+        const QRect g = frameGeometry();
+        r.win_width = toInt16(pxToTwips(g.width()));
+        r.win_height = toInt16(pxToTwips(g.height()));
+        r.win_left = toInt16(pxToTwips(g.x()));
+        r.win_top = toInt16(pxToTwips(g.y()));
     }
+}
+
+// The stored width and height are the window's outer size, frame included, as the slider
+// panels keep theirs. Before the window manager has framed the window its frame is unknown;
+// the size is then set once more when it is known, so that a load and a save keep the size.
+void XYin7::resizeOuter(QSize outer) {
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::max(0, outer.width() - frame.width()), std::max(0, outer.height() - frame.height()));
+    if (frame.isNull())
+        pendingOuter_ = outer;
+    else
+        pendingOuter_.reset();
+}
+
+void XYin7::applyPendingOuter() {
+    if (!pendingOuter_ || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
+    if ((frameGeometry().size() - size()).isNull()) return;
+    const QSize outer = *pendingOuter_;
+    pendingOuter_.reset();
+    resizeOuter(outer);
+}
+
+void XYin7::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    applyPendingOuter();
+}
+
+void XYin7::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    applyPendingOuter();
 }
 
 void XYin7::closeEvent(QCloseEvent* e) {

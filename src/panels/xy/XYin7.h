@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "shell/PanelEnv.h"
@@ -81,6 +82,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -92,6 +95,8 @@ private:
     void connectHandlers();
     void Form_Load();
     void fillFromRecord();
+    void resizeOuter(QSize outer);
+    void applyPendingOuter();
     void loadToolStrip(int k);
     void showAxes(int k, int X, int Y);
     void sendCC(int i, int v);
@@ -112,6 +117,7 @@ private:
     PanelEnv& env_;
     State st_;
     bool created_ = false;
+    std::optional<QSize> pendingOuter_;  // stored outer size, set again once the frame is known
 };
 
 }  // namespace zelk

@@ -562,9 +562,13 @@ TEST_F(XyPanel, CaptionAndWindowPlaceRoundTrip) {
     r.win_height = 6000;
     w->update();
     QCoreApplication::processEvents();
+    // Place and size are the window's outer ones, frame included.
+    EXPECT_EQ(w->frameGeometry(), QRect(100, 200, 600, 400));
     r.win_left = r.win_top = r.win_width = r.win_height = 0;
     w->NoteOnCeck->setChecked(true);
     w->fill_DD();
+    EXPECT_EQ(r.win_left, 1500);
+    EXPECT_EQ(r.win_top, 3000);
     EXPECT_EQ(r.win_width, 9000);
     EXPECT_EQ(r.win_height, 6000);
     EXPECT_EQ(r.win_state, 0);
