@@ -444,6 +444,10 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
             }
         }
         if (keyCode < 0 || keyCode > 255) return;
+        // A key that holds a note is repeating, also when the set or its event changed since
+        // it went down: playing the new event would leave a second note that no key-up ends.
+        if (std::any_of(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; }))
+            return;
         const int slot = setup.KeyMap[static_cast<std::size_t>(keyCode)];
         if (slot == kNoKey) return;
         const auto index = eventIndex(setup, slot);

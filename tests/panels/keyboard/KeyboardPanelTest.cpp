@@ -657,4 +657,25 @@ TEST_F(KeyboardPanel, UpdateShowsTheLoadedSetOffset) {
     EXPECT_EQ(sent(), (Msgs{{147, 97, 64}}));
 }
 
+// Holding Z while the set changes: the auto-repeat (marked, or an unmarked up-and-down pair)
+// plays nothing, and the key-up ends the one note that sounds.
+TEST_F(KeyboardPanel, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked repeat" : "unmarked up and down");
+        setSet(0);
+        sent();
+        press(Qt::Key_Z);
+        setSet(1);
+        if (marked) {
+            key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, true);
+        } else {
+            release(Qt::Key_Z);
+            press(Qt::Key_Z);
+        }
+        release(Qt::Key_Z);
+        EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+        EXPECT_FALSE(kb->isHeld(1, 9));
+    }
+}
+
 }  // namespace
