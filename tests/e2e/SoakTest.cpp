@@ -135,6 +135,7 @@ protected:
             // Nobody presses a key again within the moment its key-up waits for a repeat.
             if (key == lastUp_) awaitKeyUps();
             held_.insert(key);
+            if (key == Qt::Key_Control) ctrlPlays_ = true;
             sendKey(QEvent::KeyPress, key);
             return;
         }
@@ -144,6 +145,7 @@ protected:
         if (what < 8) {
             held_.erase(it);
             sendKey(QEvent::KeyRelease, key);
+            if (!held_.count(Qt::Key_Control) && !held_.count(Qt::Key_Alt)) ctrlPlays_ = false;
             sinceKeyUp_.start();
             lastUp_ = key;
         } else {
@@ -162,15 +164,17 @@ protected:
         lastUp_ = Qt::Key_unknown;
     }
 
-    // Gestures that move the focus wait until no PC key is down. The 14-bit and XY panels pass
-    // a key on only while none of their controls has the focus, so a key that goes down in one
-    // place and up in another never reaches the keyboard's release: its note would be left
-    // sounding (or a note-off come without its note-on).
+    // focusMoves(): gestures that move the focus (to another control, or to the Copy Board
+    // that an export shows) wait until no PC key is down. The 14-bit and XY panels pass a key
+    // on only while none of their controls has the focus, and the Copy Board not at all, so a
+    // key that goes down in one place and up in another never reaches the keyboard's release:
+    // its note would be left sounding.
     //
     // Focus to a random control of a random panel. Keyboard panel boxes are left out: typing
     // into its set box changes the set under held keys.
     void focusGesture() {
         if (!held_.empty()) return;  // see focusMoves()
+        awaitKeyUps();
         const int i = pick(kPanelCount);
         QWidget* w = panel(i);
         w->activateWindow();
@@ -205,6 +209,7 @@ protected:
 
     void padGesture() {
         if (!held_.empty()) return;  // a press gives the pad the focus: see focusMoves()
+        awaitKeyUps();
         XYin7* p = pads_[static_cast<std::size_t>(pick(2))];
         XyPad* pad = p->Picture1[static_cast<std::size_t>(pick(8))];
         const int size = pad->width();
@@ -222,21 +227,24 @@ protected:
 
     // Set and offsets of the keyboard, channel and controller offset of a slider or pad panel.
     void settingGesture() {
-        // Only while no PC key is down: a note-off carries the data offsets of its moment, and
-        // Ctrl's on-screen key is released from the set of its moment, so either change under a
-        // held key would end another note than the one that sounds.
-        if (!held_.empty()) return;
+        // A PC key's release ends the note its press started, whatever the set is by then. The
+        // on-screen key that Ctrl plays is released from the set of the moment (at the first
+        // key-up without a modifier), and every note-off carries the data offsets of its moment:
+        // those change only while nothing is held.
+        if (ctrlPlays_) return;
         awaitKeyUps();
         const Keyboard::Controls& k = keyboard_->controls();
         switch (pick(4)) {
         case 0: k.Option3[static_cast<std::size_t>(pick(5))]->click(); break;
-        case 1: (chance(0.5) ? k.VScroll1 : k.VScroll2)->setValue(pick(129) - 64); break;
+        case 1:
+            if (held_.empty()) (chance(0.5) ? k.VScroll1 : k.VScroll2)->setValue(pick(129) - 64);
+            break;
         default: {
             QWidget* w = panel(pick(8));
             auto* chan = w->findChild<QLineEdit*>(QStringLiteral("Text2"));
             auto* offset = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
             if (chan) chan->setText(QString::number(pick(20) - 2));
-            if (offset) {  // the box applies on leaving
+            if (offset && held_.empty()) {  // the box applies on leaving
                 offset->setFocus(Qt::OtherFocusReason);
                 offset->setText(QString::number(pick(300) - 20));
                 main_->setFocus(Qt::OtherFocusReason);  // leaving the box applies it
@@ -249,6 +257,8 @@ protected:
     void buttonGesture() {
         QWidget* w = panel(pick(8));
         const int what = pick(20);
+        // An export shows the Copy Board, which takes the keyboard: see focusMoves().
+        if (what >= 16 && !held_.empty()) return;
         const char* name = what < 16 ? "Send_button" : what < 17 ? "ccCallButton" : what < 18 ? "PfieldButton"
                                                                                          : "ValuesList_button";
         if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
@@ -297,6 +307,7 @@ protected:
     std::size_t noteOns_ = 0, sent_ = 0;
     QElapsedTimer sinceKeyUp_;
     Qt::Key lastUp_ = Qt::Key_unknown;
+    bool ctrlPlays_ = false;  // Ctrl went down and no key has gone up without a modifier since
 };
 
 TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
