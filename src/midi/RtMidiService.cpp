@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,7 @@ public:
         return true;
     }
     bool alive() const { return client_ && !stopped_.load(std::memory_order_acquire); }
+    jack_client_t* client() const { return client_; }
     // Counts the servers watched so far: a client made under another epoch is stale.
     unsigned epoch() const { return epoch_; }
     void stop() {
@@ -146,6 +149,16 @@ struct RtMidiService::Impl {
     std::vector<Open> opens;
     Handle nextHandle = 1;
 
+    // Start-up work done on a thread of its own while the windows are built (see prepare()):
+    // the system picked and, on JACK, one RtMidi output client made for the first open.
+    std::thread warmUp;
+    std::unique_ptr<RtMidiOut> spare;
+    unsigned spareEpoch = 0;
+
+    void joinWarmUp() {
+        if (warmUp.joinable()) warmUp.join();
+    }
+
     // The last error RtMidi reported through its callback.
     bool rtFailed = false;
     std::string rtText;
@@ -166,6 +179,10 @@ struct RtMidiService::Impl {
 
     // Picks the MIDI system when none is in use (or the JACK server in use has stopped).
     void ensureSystem() {
+        joinWarmUp();
+        pickSystem();
+    }
+    void pickSystem() {
         if (sys == Sys::Jack && !watch.alive()) {
             watch.stop();
             sys = Sys::None;
@@ -215,6 +232,18 @@ struct RtMidiService::Impl {
         std::vector<std::string> names;
         ensureSystem();
         if (sys == Sys::None) return names;
+        if (sys == Sys::Jack) {
+            // The watch's client lists the ports as RtMidi would. A client of RtMidi's for a
+            // listing costs a JACK client open, activation and close (tens of ms each), which
+            // was most of the time to the first window.
+            const unsigned long flags = std::is_same_v<T, RtMidiOut> ? JackPortIsInput : JackPortIsOutput;
+            if (const char** ports = jack_get_ports(watch.client(), nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+                for (const char** p = ports; *p; ++p)
+                    if (!isOwnPort(*p)) names.emplace_back(*p);
+                jack_free(ports);
+            }
+            return names;
+        }
         std::string failure;
         auto api = make<T>(failure);
         if (!api) return names;
@@ -276,8 +305,28 @@ RtMidiService::RtMidiService(MidiSystem choice, std::string invalidValue) : d_(s
 }
 
 RtMidiService::~RtMidiService() {
+    d_->joinWarmUp();
     // Devices still open are closed before the JACK watch goes.
     for (Impl::Open& o : d_->opens) d_->release(o);
+    if (d_->spare) {
+        if (d_->spareEpoch == d_->watch.epoch())
+            d_->discard(d_->spare);
+        else
+            (void)d_->spare.release();  // of a server that has gone: see JackWatch
+    }
+}
+
+void RtMidiService::prepare() {
+    if (d_->warmUp.joinable()) return;
+    // Opening JACK clients takes tens of milliseconds of waiting for the server; done here, it
+    // overlaps the building of the windows instead of delaying the first one.
+    d_->warmUp = std::thread([d = d_.get()] {
+        d->pickSystem();
+        if (d->sys != Sys::Jack) return;
+        std::string failure;
+        d->spare = d->make<RtMidiOut>(failure);
+        d->spareEpoch = d->watch.epoch();
+    });
 }
 
 MidiSystem RtMidiService::systemFromEnvironment(std::string* value) {
@@ -299,6 +348,7 @@ int RtMidiService::outCount() {
 }
 
 std::string RtMidiService::outName(int id) {
+    d_->joinWarmUp();
     if (!d_->outListed || d_->outListSys == Sys::None) return {};
     if (id == 0) return kPortName;
     if (id < 1 || id > static_cast<int>(d_->outPorts.size())) return {};
@@ -311,6 +361,7 @@ int RtMidiService::inCount() {
 }
 
 std::string RtMidiService::inName(int id) {
+    d_->joinWarmUp();
     if (id < 0 || id >= static_cast<int>(d_->inPorts.size())) return {};
     return d_->inPorts[static_cast<std::size_t>(id)];
 }
@@ -331,7 +382,11 @@ int RtMidiService::open(Handle& handle, int id) {
     }
 
     std::string failure;
-    auto out = d.make<RtMidiOut>(failure);
+    std::unique_ptr<RtMidiOut> out;
+    if (d.spare && d.sys == Sys::Jack && d.spareEpoch == d.watch.epoch() && d.watch.alive())
+        out = std::move(d.spare);
+    else
+        out = d.make<RtMidiOut>(failure);
     if (!out) {
         if (d.sys == Sys::Jack && !d.watch.alive()) return d.fail(kMidiNoSystem);
         return d.fail(kMidiDriverError, failure);
@@ -361,6 +416,7 @@ int RtMidiService::open(Handle& handle, int id) {
 }
 
 int RtMidiService::shortMsg(Handle handle, std::uint32_t msg) {
+    // No wait for the warm-up: a handle exists only after an open, which waited.
     Impl::Open* o = d_->find(handle);
     if (!o) return kMidiNotOpen;
     const unsigned char bytes[3] = {static_cast<unsigned char>(msg & 0xFF),
@@ -372,6 +428,7 @@ int RtMidiService::shortMsg(Handle handle, std::uint32_t msg) {
 }
 
 int RtMidiService::reset(Handle handle) {
+    d_->joinWarmUp();
     Impl::Open* o = d_->find(handle);
     if (!o) return kMidiNotOpen;
     // Sustain off before all notes off: a held pedal would keep the released notes sounding.
@@ -389,6 +446,7 @@ int RtMidiService::reset(Handle handle) {
 }
 
 int RtMidiService::close(Handle handle) {
+    d_->joinWarmUp();
     auto& opens = d_->opens;
     auto it = std::find_if(opens.begin(), opens.end(), [&](const Impl::Open& o) { return o.handle == handle; });
     if (it == opens.end()) return kMidiNotOpen;
@@ -399,6 +457,7 @@ int RtMidiService::close(Handle handle) {
 }
 
 std::string RtMidiService::errorText(int code) {
+    d_->joinWarmUp();
     const std::string& what = d_->detail[code];
     switch (code) {
     case 0:
@@ -426,6 +485,7 @@ std::string RtMidiService::errorText(int code) {
 }
 
 std::string RtMidiService::systemName() const {
+    d_->joinWarmUp();
     switch (d_->sys) {
     case Sys::Alsa:
         return "ALSA";
@@ -440,7 +500,9 @@ std::string RtMidiService::systemName() const {
 std::unique_ptr<MidiService> makeSystemMidiService() {
     std::string value;
     const MidiSystem choice = RtMidiService::systemFromEnvironment(&value);
-    return std::make_unique<RtMidiService>(choice, value);
+    auto service = std::make_unique<RtMidiService>(choice, value);
+    service->prepare();
+    return service;
 }
 
 }  // namespace zelk

@@ -61,6 +61,11 @@ public:
     int close(Handle handle) override;
     std::string errorText(int code) override;
 
+    // Picks the MIDI system and, on JACK, makes the client of the first open on a thread of
+    // its own, so that the waiting for the server overlaps other start-up work. Every other
+    // call waits for it first. The system service factory calls it.
+    void prepare();
+
     // The MIDI system in use: "ALSA", "JACK", or "" when there is none.
     std::string systemName() const;
 

@@ -260,12 +260,66 @@ TEST_F(JackMidi, SystemServiceHonoursZelkMidiApiAndAutoFindsTheServer) {
     EXPECT_EQ(automatic.systemName(), "JACK");
 }
 
+// prepare() makes the client of the first open ahead of time; that open uses it, as a device
+// or as the virtual port.
+TEST_F(JackMidi, PreparedServiceOpensADeviceAndTheVirtualPort) {
+    JackReceiver rx("zelk-test-rx");
+    service->prepare();
+    const int id = outputId(rx.portName());
+    ASSERT_GE(id, 1);
+    port->OpenMidiOut(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->OpenOutDev, id);
+    waitConnected(rx);
+    const auto expected = sendTable(*port);
+    EXPECT_EQ(rx.waitFor(expected.size()), expected);
+
+    auto second = std::make_unique<RtMidiService>(MidiSystem::Jack);
+    second->prepare();
+    MidiPort port2(*second);
+    port2.OpenMidiOut(0);
+    ASSERT_EQ(port2.OpenOutDev, 0);
+    port2.CloseMidiOut();
+    EXPECT_TRUE(shown.empty());
+}
+
+// The client made ahead of time belongs to the server of that moment: after a restart the
+// first open goes to the new server, and a service that never opened ends without a wait.
+TEST_F(JackMidi, PreparedClientOfAStoppedServerIsNotUsed) {
+    auto idle = std::make_unique<RtMidiService>(MidiSystem::Jack);
+    idle->prepare();
+    idle.reset();
+
+    service->prepare();
+    EXPECT_EQ(service->systemName(), "JACK");  // waits for the preparation
+    server.kill();
+    // The service learns of the server's end from the JACK library within moments.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (service->outCount() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(service->outCount(), 0);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    JackReceiver rx("zelk-test-rx");
+    port->OpenMidiOut(0);
+    ASSERT_EQ(port->OpenOutDev, 0);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
+    waitConnected(rx);
+    port->SendShortMsg(0x93, 7, 8);
+    EXPECT_EQ(rx.waitFor(1), (std::vector<MidiBytes>{{0x93, 7, 8}}));
+}
+
 // Without a server: no devices, a clear error, no wait and nothing printed.
 TEST(JackMidiWithoutServer, NoDevicesOpenFailsQuietly) {
     ::setenv("JACK_DEFAULT_SERVER", "zelk-test-nobody-runs-this", 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
+    RtMidiService prepared(MidiSystem::Jack);
+    prepared.prepare();
+    EXPECT_EQ(prepared.outCount(), 0);
+    MidiService::Handle ph = 0;
+    EXPECT_EQ(prepared.open(ph, 0), kMidiNoSystem);
     RtMidiService service(MidiSystem::Jack);
     EXPECT_EQ(service.outCount(), 0);
     EXPECT_EQ(service.inCount(), 0);
