@@ -344,8 +344,8 @@ void XYin7::fillFromRecord() {
         labl_ctlr_num[2 * x + 1]->setText(qs(signedText(ccNumber(r, padY(k)))));
         ValoreX[x]->setText(qs(linearScaledText(r.values[x], r.min_val[x], r.max_val[x])));
         ValoreY[x]->setText(qs(linearScaledText(r.values[y], r.min_val[y], r.max_val[y])));
-        label1[x]->setText(qs(signedText(r.values[x])));
-        Ylabel[x]->setText(qs(signedText(r.values[y])));
+        setAxisText(label1[x], qs(signedText(r.values[x])));
+        setAxisText(Ylabel[x], qs(signedText(r.values[y])));
         // The pads show the refreshed values at their next repaint.
         Picture1[x]->setCross(r.values[x], r.values[y]);
     }
@@ -467,11 +467,37 @@ void XYin7::Text2_Change() {
 
 void XYin7::sendCC(int i, int v) { env_.port.SendShortMsg(kControlChange + rec().chan, ccNumber(rec(), i), v); }
 
+// An axis value is centred under its pad. A raw press coordinate is wider than its label: it
+// is set a little smaller and, if still too wide, shown from its start, so that what can be
+// seen is its leading digits and never a middle part that reads as another number.
+void XYin7::setAxisText(QLabel* l, const QString& t) {
+    constexpr double kSmallest = 7.0;
+    // The usual case, an axis value 0..127 in a label left plain, needs no measuring.
+    constexpr qsizetype kAlwaysFits = 4;
+    const int room = l->contentsRect().width();
+    const bool plain = !l->property("fitted").toBool();
+    if (plain && (t.size() <= kAlwaysFits || QFontMetrics(font()).horizontalAdvance(t) <= room)) {
+        l->setText(t);
+        return;
+    }
+    QFont f = font();
+    Qt::Alignment along = Qt::AlignHCenter;
+    if (QFontMetrics(f).horizontalAdvance(t) > room) {
+        while (f.pointSizeF() > kSmallest && QFontMetrics(f).horizontalAdvance(t) > room)
+            f.setPointSizeF(f.pointSizeF() - 0.25);
+        if (QFontMetrics(f).horizontalAdvance(t) > room) along = Qt::AlignLeft;
+    }
+    l->setFont(f);
+    l->setAlignment(along | Qt::AlignVCenter);
+    l->setProperty("fitted", f != font() || along != Qt::AlignHCenter);
+    l->setText(t);
+}
+
 void XYin7::showAxes(int k, int X, int Y) {
     const PanelRec& r = rec();
     const auto x = static_cast<std::size_t>(padX(k)), y = static_cast<std::size_t>(padY(k));
-    label1[x]->setText(qs(signedText(X)));
-    Ylabel[x]->setText(qs(signedText(Y)));
+    setAxisText(label1[x], qs(signedText(X)));
+    setAxisText(Ylabel[x], qs(signedText(Y)));
     ValoreX[x]->setText(qs(shownScaledText(X, r.min_val[x], r.max_val[x], text(Text7))));
     ValoreY[x]->setText(qs(shownScaledText(Y, r.min_val[y], r.max_val[y], text(Text12))));
 }
@@ -479,8 +505,8 @@ void XYin7::showAxes(int k, int X, int Y) {
 void XYin7::Picture1_MouseDown(int k, Qt::MouseButton, int, float x, float y) {
     st_.Dragging = -1;
     st_.SelPad = static_cast<std::int16_t>(k);
-    label1[static_cast<std::size_t>(k)]->setText(qs(signedDecimalText(x)));
-    Ylabel[static_cast<std::size_t>(k)]->setText(qs(signedDecimalText(y)));
+    setAxisText(label1[static_cast<std::size_t>(k)], qs(signedDecimalText(x)));
+    setAxisText(Ylabel[static_cast<std::size_t>(k)], qs(signedDecimalText(y)));
     Picture1[static_cast<std::size_t>(k)]->setCross(x, y);
     const auto vx = static_cast<std::int16_t>(padPressValue(x));
     const auto vy = static_cast<std::int16_t>(padPressValue(y));

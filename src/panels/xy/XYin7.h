@@ -99,6 +99,7 @@ private:
     void applyPendingOuter();
     void loadToolStrip(int k);
     void showAxes(int k, int X, int Y);
+    void setAxisText(QLabel* l, const QString& t);
     void sendCC(int i, int v);
     void labelControllerNumbers();
 

@@ -353,6 +353,25 @@ TEST_F(XyPanel, FocusSelectsAndLoadsTheToolStripOnlyWithUpdateOption) {
     EXPECT_EQ(str(w->labl_ctlr_num[10]), " 40");
 }
 
+TEST_F(XyPanel, RawPressCoordinatesShowTheirLeadingDigits) {
+    // The raw coordinates are wider than their label: what shows is their start, never a
+    // middle part that reads as another number; a whole number afterwards is centred again.
+    setOptions(false, false);
+    press(3, at(64, 100));
+    release(3, at(64, 100));
+    for (const QLabel* l : {w->label1[3], w->Ylabel[3]}) {
+        const bool fits = l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
+        EXPECT_TRUE(fits || (l->alignment() & Qt::AlignLeft)) << str(l);
+    }
+    EXPECT_EQ(str(w->label1[3]), " 64.50394");
+    EXPECT_EQ(str(w->Ylabel[3]), " 100.7874");
+    setOptions(true, false);
+    drag(3, {at(64, 100)});
+    EXPECT_EQ(str(w->label1[3]), " 65");
+    EXPECT_TRUE(w->label1[3]->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(w->label1[3]->font(), w->font());
+}
+
 // ---- Send Note-On frame and Send Current CCs ----
 
 struct NoteCase {
