@@ -609,8 +609,12 @@ void Keyboard::Text7_Change() {
     showIndex(index);
 }
 
+// The offset is stored in 16 bits: a typed value beyond is held at the limit, which the box shows.
 void Keyboard::Text8_Change() {
-    env_.state.setup.KbdSetBase = static_cast<std::int16_t>(clampInt(boxWhole(ui_.Text8), INT16_MIN, INT16_MAX));
+    const long long typed = boxWhole(ui_.Text8);
+    const int v = clampInt(typed, INT16_MIN, INT16_MAX);
+    env_.state.setup.KbdSetBase = static_cast<std::int16_t>(v);
+    if (v != typed) setBoxText(ui_.Text8, qs(plainText(v)));
 }
 
 void Keyboard::OffsetBox_Change(QLineEdit* box, QScrollBar* bar) {

@@ -626,8 +626,10 @@ TEST_F(KeyboardPanel, SlotsOutsideTheTablePlayNothing) {
     EXPECT_EQ(sent(), Msgs{});
     ui().Text8->setText("99999999");
     EXPECT_EQ(t.state.setup.KbdSetBase, 32767);
+    EXPECT_EQ(ui().Text8->text(), "32767") << "the box shows the limit it holds";
     ui().Text8->setText("-99999999");
     EXPECT_EQ(t.state.setup.KbdSetBase, -32768);
+    EXPECT_EQ(ui().Text8->text(), "-32768");
 }
 
 TEST_F(KeyboardPanel, BoxesPullTypedValuesIntoRange) {
