@@ -245,11 +245,11 @@ std::optional<WindowGeometry> Desktop::geometry(long id) {
 }
 
 void Desktop::focus(long id) { xdo({"windowfocus", "--sync", std::to_string(id)}); }
-void Desktop::click(int x, int y) { xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}); }
+void Desktop::click(int x, int y) { xdo({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
 void Desktop::press(int x, int y) {
-    xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"});
+    xdo({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
 }
-void Desktop::moveTo(int x, int y) { xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)}); }
+void Desktop::moveTo(int x, int y) { xdo({"mousemove", std::to_string(x), std::to_string(y)}); }
 void Desktop::release() { xdo({"mouseup", "1"}); }
 void Desktop::keyDown(const std::string& key) { xdo({"keydown", key}); }
 void Desktop::keyUp(const std::string& key) { xdo({"keyup", key}); }

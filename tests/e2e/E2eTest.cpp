@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "e2e/E2eRig.h"
 #include "model/SetupDefaults.h"
@@ -294,9 +295,6 @@ TEST_F(E2e, FourteenBitStepsAcrossAnMsbBoundary) {
 }
 
 TEST_F(E2e, PressDragReleaseInAnXyPad) {
-#if !__has_include("panels/xy/XYin7.h")
-    GTEST_SKIP() << "the XY pad panel (XYin7) has not landed yet";
-#endif
     SetupRec r = setup({6});
     PanelRec& p = r.Panels[6];
     p.chan = 3;
@@ -368,20 +366,23 @@ TEST_F(E2e, AltIsTheSustainPedal) {
 }
 
 TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
-    SetupRec r = setup({0, 4});
+    SetupRec r = setup({0, 4, 6});
     r.Panels[0].values[3] = 30;
     r.Panels[4].values[7] = 5000;
     startZelk(write("e2e.stp", r));
-    WindowGeometry p0 = window(k7bit1), p4 = window(k14bit1), main = window("e2e - ZELK");
-    ASSERT_TRUE(p0.id && p4.id && main.id);
+    WindowGeometry p0 = window(k7bit1), p4 = window(k14bit1), p6 = window("e2e - XYin  1"),
+                   main = window("e2e - ZELK");
+    ASSERT_TRUE(p0.id && p4.id && p6.id && main.id);
     settle();
     // A look at the whole screen, kept beside the test's other files.
     EXPECT_TRUE(desk_->screenshot(path("running.png")));
 
-    // Change what the file says: slider 3 one step up, 14-bit slider 7 one step up.
+    // Change what the file says: slider 3 one step up, 14-bit slider 7 one step up, a click
+    // in pad 2 at the interior pixel (63, 31): X 63, Y 31.
     clickUpArrow(p0, false, 3);
     clickUpArrow(p4, true, 7);
-    take(3);
+    desk_->click(p6.x + twipsToPx(5160) + 2 + 63, p6.y + twipsToPx(1260) + 2 + 31);
+    take(5);
 
     const std::string saved = path("saved.stp");
     desk_->focus(main.id);
@@ -397,20 +398,26 @@ TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
     // The Return that closed the dialog goes up in a panel, which passes it to the keyboard.
     settle();
 
-    // "Send Current CCs" of both panels, before and after a fresh start.
-    auto sendCurrent = [&](const WindowGeometry& a, const WindowGeometry& b) {
+    // "Send Current CCs" of the three panels, before and after a fresh start.
+    auto sendCurrent = [&](const WindowGeometry& a, const WindowGeometry& b, const WindowGeometry& c) {
         clickTwips(a, 4260, 300, 1455, 285);
-        auto first = take(64);
+        auto all = take(64);
         clickTwips(b, 4290, 330, 1455, 285);
-        auto second = take(64);
-        first.insert(first.end(), second.begin(), second.end());
-        return first;
+        auto more = take(64);
+        all.insert(all.end(), more.begin(), more.end());
+        clickTwips(c, 2730, 300, 1575, 285);
+        more = take(16);
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
     };
-    const auto before = sendCurrent(p0, p4);
-    ASSERT_EQ(before.size(), 128u) << hex(before);
+    const auto before = sendCurrent(p0, p4, p6);
+    ASSERT_EQ(before.size(), 144u) << hex(before);
     EXPECT_EQ(before[3], cc(0, 3, 31));
     EXPECT_EQ(before[64 + 14], cc(0, 7, 5001 >> 7));
     EXPECT_EQ(before[64 + 15], cc(0, 39, 5001 & 127));
+    const PanelRec& xy = r.Panels[6];
+    EXPECT_EQ(before[128 + 4], cc(0, xy.ctlr[2], 63)) << hex(before);
+    EXPECT_EQ(before[128 + 5], cc(0, xy.ctlr[10], 31)) << hex(before);
 
     const WindowGeometry mainAfter = window("saved - ZELK");
     desk_->closeWindow(mainAfter.id);
@@ -418,15 +425,18 @@ TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
     settle();
 
     startZelk(saved);
-    p0 = window("saved - 7bit Sliders  1");
-    p4 = window("saved - 14bit Sliders  1");
-    ASSERT_TRUE(p0.id && p4.id);
+    const WindowGeometry q0 = window("saved - 7bit Sliders  1"), q4 = window("saved - 14bit Sliders  1"),
+                         q6 = window("saved - XYin  1");
+    ASSERT_TRUE(q0.id && q4.id && q6.id);
     ASSERT_NE(window("saved - ZELK").id, 0);
-    for (const char* other : {"saved - 7bit Sliders  2", "saved - 14bit Sliders  2", "saved - XYin  1",
+    for (const char* other : {"saved - 7bit Sliders  2", "saved - 14bit Sliders  2", "saved - XYin  2",
                               "saved - Keyboard"})
         EXPECT_TRUE(desk_->windows(other).empty()) << other << " was not open when saving";
+    // Each window comes back where it was, at its size.
+    for (const auto& [a, b] : {std::pair{p0, q0}, std::pair{p4, q4}, std::pair{p6, q6}})
+        EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height), std::tie(b.x, b.y, b.width, b.height));
     settle();
-    EXPECT_EQ(sendCurrent(p0, p4), before);
+    EXPECT_EQ(sendCurrent(q0, q4, q6), before);
 }
 
 TEST_F(E2e, ClosingTheMainWindowResetsTheDeviceAndEnds) {
