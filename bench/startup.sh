@@ -68,8 +68,9 @@ out=$("$mapwait" "About Brondavel" "$zelk") || exit 1
 read -r _ pid <<<"$out"
 apps+=("$pid")
 sleep 0.5
-xdotool key --window "$(xdotool search --onlyvisible --name '^About Brondavel$' | head -n1)" space
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^ZELK$' >/dev/null 2>&1 && break; sleep 0.05; done
+about=$(xdotool search --onlyvisible --name '^About Brondavel$' 2>/dev/null | head -n1)
+xdotool mousemove --window "$about" 150 100 click 1 2>/dev/null
+for _ in $(seq 100); do [ -n "$(xdotool search --onlyvisible --name '^ZELK$' 2>/dev/null)" ] && break; sleep 0.05; done
 sleep 1
 echo -n "memory without a setup file: "
 memory_of "$pid"

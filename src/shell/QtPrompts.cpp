@@ -1,5 +1,7 @@
 #include "shell/QtPrompts.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,9 +14,13 @@ QWidget* visibleParent(QWidget* w) { return w && w->isVisible() ? w : nullptr; }
 }  // namespace
 
 void QtPrompts::message(const std::string& text) {
+    // The box may come up under the hourglass of a load; it needs the normal pointer.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ZELK"), QString::fromStdString(text), QMessageBox::Ok,
                     visibleParent(parent_));
     box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
 }
 
 std::optional<std::string> QtPrompts::openFile(const std::string& title, const std::string& initial) {

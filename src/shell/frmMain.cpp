@@ -341,6 +341,7 @@ void frmMain::showAboutModal() { showAbout(this); }
 void frmMain::closeEvent(QCloseEvent* e) {
     // Nothing is saved and nothing is asked: the output is reset and closed, and the program ends.
     port_.CloseMidiOut();
+    ended_ = true;
     e->accept();
     quitApp();
 }

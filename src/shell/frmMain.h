@@ -71,6 +71,10 @@ public:
     void selectStoredDevices();
     void showAboutModal();
 
+    // True once the main window has been closed: the program is ending (a close during
+    // start-up, from a signal while the About window is up, ends it before it is shown).
+    bool ended() const { return ended_; }
+
     // The setup file dialog keeps its file name between uses.
     std::string setupDialogFileName = "*.stp";
 
@@ -95,6 +99,7 @@ private:
     PanelEnv env_;
     std::array<std::unique_ptr<PanelWindow>, kPanelCount> PanelForms_{};
     int buttonAreaHeight_ = 2445;
+    bool ended_ = false;
 
     struct MidiDialog;
     std::unique_ptr<MidiDialog> midi_;

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     prompts.setParent(&main);
     closeOnSignals(main);
     main.startUp(cl.setupPath);
+    if (main.ended()) return 0;
     main.show();
     return app.exec();
 }

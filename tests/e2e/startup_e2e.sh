@@ -51,6 +51,16 @@ h=$(height_of "$main")
 [ -s "$x11env_dir/out1" ] && fail "the program wrote to the terminal: $(head -c 300 "$x11env_dir/out1")"
 kill "$app"; wait "$app" 2>/dev/null; app=""
 
+# --- a session that ends while the About window is up ends the program, unshown ---
+"$zelk" >"$x11env_dir/out3" 2>&1 &
+app=$!
+wait_visible "About Brondavel" >/dev/null || fail "the About window did not appear"
+kill -TERM "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end on SIGTERM while the About window was up"
+wait "$app"
+app=""
+
 # --- with a setup file that opens panels 1, 5 and 8 ---
 setup="$x11env_dir/e2e live.stp"
 echo '{"Panels":[{},{"is_open":-1},{},{},{},{"is_open":-1},{},{},{"is_open":-1}]}' >"$x11env_dir/e2e.json"
