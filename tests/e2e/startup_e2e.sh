@@ -12,7 +12,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11env.sh"
 
 app=""
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  x11env_xvfb_state >&2
+  local f
+  for f in "$x11env_dir"/out*; do [ -s "$f" ] && { echo "--- program output ($(basename "$f")):" >&2; head -c 2000 "$f" >&2; }; done
+  exit 1
+}
 finish() {
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
   x11env_cleanup

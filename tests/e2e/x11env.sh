@@ -22,7 +22,7 @@ x11env_cleanup() {
 x11env_start_xvfb() {
   local fifo="$x11env_dir/displayfd" n=""
   : >"$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 3>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 3>"$fifo" 2>"$x11env_dir/xvfb.log" &
   x11env_pids+=($!)
   for _ in $(seq 100); do
     n=$(tr -d '[:space:]' <"$fifo")
@@ -31,6 +31,16 @@ x11env_start_xvfb() {
   done
   [ -n "$n" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$n"
+  x11env_xvfb_pid=${x11env_pids[-1]}
+}
+
+# Says whether the private X server still runs, for a failure message.
+x11env_xvfb_state() {
+  if kill -0 "${x11env_xvfb_pid:-0}" 2>/dev/null; then
+    echo "X server $DISPLAY running"
+  else
+    echo "X server $DISPLAY has ended: $(tail -n 3 "$x11env_dir/xvfb.log" 2>/dev/null | tr '\n' ' ')"
+  fi
 }
 
 # Starts a private JACK server (dummy driver, synchronous) and points ZELK at it. The name
