@@ -353,3 +353,51 @@ TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
 }
 
 }  // namespace
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "midi/MIDISetupForm.h"
+
+namespace {
+
+// The MIDI setup button and menu item show the device dialog modally; a load selects the
+// stored devices in its lists without showing it.
+TEST(MidiSetup, ButtonAndMenuShowTheDialogAndALoadSelectsTheStoredDevices) {
+    Shell s;
+    s.main->startUp("");
+    s.main->show();
+    for (auto open : {std::function<void()>([&] { s.main->MIDI_setup_button->click(); }),
+                      std::function<void()>([&] { s.main->MenuMidiSetup->trigger(); })}) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<MIDISetupForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            shown = true;
+            form->CmdCancel->click();
+        });
+        open();
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+
+    SetupRec rec = savedSetup();
+    rec.MidiOutDev = 1;
+    s.prompts.fileAnswers.push_back(s.writeFile("dev.stp", rec));
+    s.main->MenuOpenSetup->trigger();
+    EXPECT_FALSE(s.main->midiSetupForm().isVisible());
+    EXPECT_EQ(s.main->midiSetupForm().ComboMidiOut->currentIndex(), 1);
+    EXPECT_EQ(s.port.OpenOutDev, 1);
+}
+
+TEST(MainWindow, AboutMenuShowsTheAboutWindowOverTheMainWindow) {
+    Shell s;
+    s.main->startUp("");
+    QWidget* parent = nullptr;
+    s.main->showAbout = [&](QWidget* p) { parent = p; };
+    s.main->MenuAbZELK->trigger();
+    EXPECT_EQ(parent, s.main.get());
+}
+
+}  // namespace
