@@ -18,11 +18,13 @@ x11env_cleanup() {
   rm -rf "$x11env_dir"
 }
 
-# Starts Xvfb on a free display number (Xvfb picks it) and exports DISPLAY.
+# Starts Xvfb on a free display number (Xvfb picks it) and exports DISPLAY. -noreset: without
+# it the server resets whenever its last client leaves, and a program connecting just then is
+# refused.
 x11env_start_xvfb() {
   local fifo="$x11env_dir/displayfd" n=""
   : >"$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 3>"$fifo" 2>"$x11env_dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 -noreset 3>"$fifo" 2>"$x11env_dir/xvfb.log" &
   x11env_pids+=($!)
   for _ in $(seq 100); do
     n=$(tr -d '[:space:]' <"$fifo")
