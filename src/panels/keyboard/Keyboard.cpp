@@ -1,5 +1,6 @@
 #include "panels/keyboard/Keyboard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -99,6 +100,21 @@ void setBoxText(QLineEdit* box, const QString& text) {
 
 }  // namespace
 
+// Installed on the application: every key event passes here before its receiver sees it.
+class KeyUpWatch : public QObject {
+public:
+    explicit KeyUpWatch(Keyboard& keyboard) : keyboard_(keyboard) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        keyboard_.watchKey(*event);
+        return false;
+    }
+
+private:
+    Keyboard& keyboard_;
+};
+
 Keyboard::Keyboard(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Keyboard"));
@@ -126,6 +142,9 @@ Keyboard::Keyboard(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s != Qt::ApplicationActive) releasePcKeys();
     });
+    // Inside the program a key-up can land where no panel passes it on.
+    keyUpWatch_ = std::make_unique<KeyUpWatch>(*this);
+    qApp->installEventFilter(keyUpWatch_.get());
 }
 
 Keyboard::~Keyboard() = default;
@@ -423,6 +442,7 @@ void Keyboard::tastoMouseMove(int k, int shift) {
 
 void Keyboard::Form_KeyDown(int keyCode, int shift) {
     ensureLoaded();
+    std::erase_if(watchedUps_, [&](const WatchedUp& w) { return w.keyCode == keyCode; });
     if (pendingUp_ && pendingUp_->keyCode == keyCode) {
         // Up and down again in one go: the key never went up, the keyboard repeated it.
         pendingUp_.reset();
@@ -446,8 +466,7 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
         if (keyCode < 0 || keyCode > 255) return;
         // A key that holds a note is repeating, also when the set or its event changed since
         // it went down: playing the new event would leave a second note that no key-up ends.
-        if (std::any_of(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; }))
-            return;
+        if (holdsNote(keyCode)) return;
         const int slot = setup.KeyMap[static_cast<std::size_t>(keyCode)];
         if (slot == kNoKey) return;
         const auto index = eventIndex(setup, slot);
@@ -467,6 +486,8 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
 // when another key comes first); a key-down of the same key within that moment cancels it.
 void Keyboard::Form_KeyUp(int keyCode, int shift) {
     ensureLoaded();
+    for (WatchedUp& w : watchedUps_)
+        if (w.keyCode == keyCode) w.passedOn = true;
     flushKeyUp();
     pendingUp_ = PendingUp{keyCode, shift};
     upTimer_.start();
@@ -489,14 +510,7 @@ void Keyboard::keyUpNow(int keyCode, int shift) {
     // The note this key started ends, even when the mode, the set or the key's event changed
     // while it was down: looking the key up again would leave that note sounding and the key
     // blocked by its held flag.
-    const auto own = std::find_if(HeldNotes_.begin(), HeldNotes_.end(),
-                                  [&](const HeldNote& h) { return h.keyCode == keyCode; });
-    if (own != HeldNotes_.end()) {
-        const HeldNote h = *own;
-        HeldNotes_.erase(own);
-        sendEvent(kNoteOffType + h.chan, h.data1, h.data2);
-        return;
-    }
+    if (releaseOwnNote(keyCode)) return;
     const SetupRec& setup = env_.state.setup;
     if (mode() != Mode::Play || keyCode < 0 || keyCode > 255) return;
     const int slot = setup.KeyMap[static_cast<std::size_t>(keyCode)];
@@ -508,6 +522,50 @@ void Keyboard::keyUpNow(int keyCode, int shift) {
         releaseEvent(*index);
         clearHeld(e.chan, e.data1);
     }
+}
+
+bool Keyboard::holdsNote(int keyCode) const {
+    return std::any_of(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; });
+}
+
+bool Keyboard::releaseOwnNote(int keyCode) {
+    const auto own = std::find_if(HeldNotes_.begin(), HeldNotes_.end(),
+                                  [&](const HeldNote& h) { return h.keyCode == keyCode; });
+    if (own == HeldNotes_.end()) return false;
+    const HeldNote h = *own;
+    HeldNotes_.erase(own);
+    sendEvent(kNoteOffType + h.chan, h.data1, h.data2);
+    return true;
+}
+
+// A key-up seen here comes before the panel that receives it passes it on (if it does): the
+// check waits the same grace moment as a passed-on key-up, so that the X server's repeat
+// (up and down together) is not taken for a release either.
+void Keyboard::watchKey(const QEvent& event) {
+    const QEvent::Type type = event.type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return;
+    const int code = virtualKeyCode(static_cast<const QKeyEvent&>(event));  // 0 for a marked repeat's key-up
+    if (code == 0) return;
+    const auto watched = [&](const WatchedUp& w) { return w.keyCode == code; };
+    if (type == QEvent::KeyPress) {
+        std::erase_if(watchedUps_, watched);
+        return;
+    }
+    // One key-up is seen again on each widget it climbs through: it is watched once.
+    if (!holdsNote(code) || std::any_of(watchedUps_.begin(), watchedUps_.end(), watched)) return;
+    const unsigned serial = ++watchSerial_;
+    watchedUps_.push_back({code, serial, false});
+    QTimer::singleShot(kKeyUpGraceMs, Qt::PreciseTimer, this, [this, code, serial] { checkWatchedUp(code, serial); });
+}
+
+void Keyboard::checkWatchedUp(int keyCode, unsigned serial) {
+    const auto it = std::find_if(watchedUps_.begin(), watchedUps_.end(),
+                                 [&](const WatchedUp& w) { return w.serial == serial; });
+    if (it == watchedUps_.end()) return;  // a key-down of the key came since
+    const bool passedOn = it->passedOn;
+    watchedUps_.erase(it);
+    if (passedOn || (pendingUp_ && pendingUp_->keyCode == keyCode)) return;  // its own key-up acts
+    releaseOwnNote(keyCode);
 }
 
 void Keyboard::showModeKey(int keyCode) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@ class QScrollBar;
 namespace zelk {
 
 class KeyButton;
+class KeyUpWatch;
 
 class Keyboard : public QWidget, public PanelWindow, public PcKeySink {
 public:
@@ -116,6 +118,13 @@ private:
 
     void flushKeyUp();
     void keyUpNow(int keyCode, int shift);
+    bool holdsNote(int keyCode) const;
+    bool releaseOwnNote(int keyCode);
+    // The safety net for key-ups that land where no panel passes them on (a 14-bit slider, an
+    // XY pad or box, the Copy Board, the main window): it sees every key event of the program.
+    friend class KeyUpWatch;
+    void watchKey(const QEvent& event);
+    void checkWatchedUp(int keyCode, unsigned serial);
     void sendEvent(int status, int data1, int data2);
     void releaseEvent(int index);
     void showIndex(int index);
@@ -161,6 +170,17 @@ private:
     int CurIndex_ = 0;
     bool IndexBoxFocus_ = false;
     bool sustainByAlt_ = false;
+
+    // Key-ups of note-holding keys seen anywhere in the program, each checked a grace moment
+    // later: one that was not passed on here, and not followed by a key-down, ends its note.
+    struct WatchedUp {
+        int keyCode;
+        unsigned serial;
+        bool passedOn;
+    };
+    std::vector<WatchedUp> watchedUps_;
+    unsigned watchSerial_ = 0;
+    std::unique_ptr<KeyUpWatch> keyUpWatch_;  // last: it goes before what it looks at
 };
 
 }  // namespace zelk

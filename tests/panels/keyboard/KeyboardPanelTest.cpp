@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -22,7 +23,11 @@
 
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyboardDefaults.h"
+#include "model/SetupDefaults.h"
 #include "panels/sliders/SliderPanel.h"
+#include "panels/xy/XYin7.h"
+#include "panels/xy/XyPad.h"
+#include "shell/Board.h"
 #include "shell/PanelFactory.h"
 #include "support/FakeEnv.h"
 
@@ -678,6 +683,118 @@ TEST_F(KeyboardPanel, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
         EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
         EXPECT_FALSE(kb->isHeld(1, 9));
     }
+}
+
+// ---- key-ups that reach no panel -----------------------------------------------------------
+
+// The other windows as the program has them, all passing their keys to this keyboard panel.
+class KeyUpElsewhere : public KeyboardPanel {
+protected:
+    void SetUp() override {
+        KeyboardPanel::SetUp();
+        FillDefaultSetup(t.state.setup);
+        t.env.keys = kb.get();
+        sliders7 = std::make_unique<SliderPanel>(0, t.env);
+        sliders14 = std::make_unique<SliderPanel>(4, t.env);
+        xy = std::make_unique<XYin7>(6, t.env);
+        board = std::make_unique<Board>();
+        board->setAttribute(Qt::WA_DeleteOnClose, false);
+        plain = std::make_unique<QWidget>();
+        plain->setFocusPolicy(Qt::StrongFocus);
+        plain->resize(100, 100);
+        for (QWidget* w : {static_cast<QWidget*>(sliders7.get()), static_cast<QWidget*>(sliders14.get()),
+                           static_cast<QWidget*>(xy.get()), static_cast<QWidget*>(board.get()), plain.get()}) {
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
+        sent();
+    }
+
+    // Makes w's window the active one and gives w the focus, as a click there would.
+    void focus(QWidget* w) {
+        w->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+        w->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w) << "the key events would go elsewhere";
+    }
+    // A key event where the window system sends it: to the widget that has the focus.
+    void atFocus(QEvent::Type type, bool repeat = false) {
+        key(type, Qt::Key_Z, Qt::NoModifier, repeat, QApplication::focusWidget());
+    }
+
+    std::unique_ptr<SliderPanel> sliders7, sliders14;
+    std::unique_ptr<XYin7> xy;
+    std::unique_ptr<Board> board;
+    std::unique_ptr<QWidget> plain;
+};
+
+// Z held where it plays, then the focus goes to a control or window that keeps its keys: the
+// key-up there still ends the note, an auto-repeat there does not, and Z plays again after.
+TEST_F(KeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
+    const struct {
+        const char* what;
+        QWidget* pressAt;
+        QWidget* releaseAt;
+    } cases[] = {
+        {"keyboard key -> 14-bit slider", tasto(0), sliders14->slider(0)},
+        {"7-bit slider -> XY pad", sliders7->slider(3), xy->Picture1[2]},
+        {"7-bit window -> XY box", sliders7.get(), xy->Text1},
+        {"XY window -> Copy Board", xy.get(), board->Text1},
+        {"keyboard box -> plain window", ui().Text2, plain.get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        focus(c.pressAt);
+        atFocus(QEvent::KeyPress);
+        atFocus(QEvent::KeyPress, true);
+        EXPECT_EQ(sent(), (Msgs{{144, 25, 64}}));
+
+        focus(c.releaseAt);
+        // The X server's repeat of a key that is still down, as an unmarked up-and-down pair.
+        atFocus(QEvent::KeyRelease);
+        atFocus(QEvent::KeyPress);
+        atFocus(QEvent::KeyPress, true);
+        EXPECT_EQ(sent(), Msgs{});
+        EXPECT_TRUE(kb->isHeld(0, 25));
+
+        atFocus(QEvent::KeyRelease);
+        EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
+        EXPECT_FALSE(kb->isHeld(0, 25));
+
+        // Back where keys are passed on: one note-on, one note-off, as always.
+        focus(c.pressAt);
+        atFocus(QEvent::KeyPress);
+        atFocus(QEvent::KeyRelease);
+        QTest::qWait(3 * Keyboard::kKeyUpGraceMs);
+        EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+    }
+}
+
+TEST_F(KeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelease) {
+    focus(sliders7->slider(0));
+    atFocus(QEvent::KeyPress);
+    ui().Text5->setText("5");
+    ui().Text6->setText("-4");
+    focus(board->Text1);
+    atFocus(QEvent::KeyRelease);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 30, 60}}));
+}
+
+// A key that holds no note, and a key whose own key-up comes through, are left to their key-up.
+TEST_F(KeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
+    focus(sliders7.get());
+    atFocus(QEvent::KeyPress);                                   // Z: note 25
+    press(Qt::Key_X, Qt::NoModifier, QApplication::focusWidget());  // X: note 26
+    focus(plain.get());
+    release(Qt::Key_X, Qt::NoModifier, plain.get());
+    release(Qt::Key_C, Qt::NoModifier, plain.get());  // never pressed
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {144, 26, 64}, {128, 26, 64}}));
+    EXPECT_TRUE(kb->isHeld(0, 25));
+    focus(sliders7.get());
+    atFocus(QEvent::KeyRelease);
+    QTest::qWait(3 * Keyboard::kKeyUpGraceMs);
+    EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
 }
 
 }  // namespace
