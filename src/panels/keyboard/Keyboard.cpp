@@ -143,6 +143,9 @@ Keyboard::Keyboard(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) 
         if (s != Qt::ApplicationActive) releasePcKeys();
     });
     // Inside the program a key-up can land where no panel passes it on.
+    watchTimer_.setSingleShot(true);
+    watchTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&watchTimer_, &QTimer::timeout, this, [this] { checkWatchedUps(); });
     keyUpWatch_ = std::make_unique<KeyUpWatch>(*this);
     qApp->installEventFilter(keyUpWatch_.get());
 }
@@ -553,19 +556,27 @@ void Keyboard::watchKey(const QEvent& event) {
     }
     // One key-up is seen again on each widget it climbs through: it is watched once.
     if (!holdsNote(code) || std::any_of(watchedUps_.begin(), watchedUps_.end(), watched)) return;
-    const unsigned serial = ++watchSerial_;
-    watchedUps_.push_back({code, serial, false});
-    QTimer::singleShot(kKeyUpGraceMs, Qt::PreciseTimer, this, [this, code, serial] { checkWatchedUp(code, serial); });
+    watchedUps_.push_back({code, std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeyUpGraceMs), false});
+    if (!watchTimer_.isActive()) watchTimer_.start(kKeyUpGraceMs);
 }
 
-void Keyboard::checkWatchedUp(int keyCode, unsigned serial) {
-    const auto it = std::find_if(watchedUps_.begin(), watchedUps_.end(),
-                                 [&](const WatchedUp& w) { return w.serial == serial; });
-    if (it == watchedUps_.end()) return;  // a key-down of the key came since
-    const bool passedOn = it->passedOn;
-    watchedUps_.erase(it);
-    if (passedOn || (pendingUp_ && pendingUp_->keyCode == keyCode)) return;  // its own key-up acts
-    releaseOwnNote(keyCode);
+void Keyboard::checkWatchedUps() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<int> unanswered;
+    std::erase_if(watchedUps_, [&](const WatchedUp& w) {
+        if (w.due > now) return false;
+        if (!w.passedOn) unanswered.push_back(w.keyCode);
+        return true;
+    });
+    for (const int code : unanswered) {
+        if (pendingUp_ && pendingUp_->keyCode == code) continue;  // its own key-up acts
+        releaseOwnNote(code);
+    }
+    if (watchedUps_.empty()) return;
+    const auto next = std::min_element(watchedUps_.begin(), watchedUps_.end(),
+                                       [](const WatchedUp& a, const WatchedUp& b) { return a.due < b.due; })->due;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+    watchTimer_.start(static_cast<int>(std::max<long long>(wait, 1)));
 }
 
 void Keyboard::showModeKey(int keyCode) {

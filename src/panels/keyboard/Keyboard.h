@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,7 +125,7 @@ private:
     // XY pad or box, the Copy Board, the main window): it sees every key event of the program.
     friend class KeyUpWatch;
     void watchKey(const QEvent& event);
-    void checkWatchedUp(int keyCode, unsigned serial);
+    void checkWatchedUps();
     void sendEvent(int status, int data1, int data2);
     void releaseEvent(int index);
     void showIndex(int index);
@@ -175,11 +176,11 @@ private:
     // later: one that was not passed on here, and not followed by a key-down, ends its note.
     struct WatchedUp {
         int keyCode;
-        unsigned serial;
+        std::chrono::steady_clock::time_point due;
         bool passedOn;
     };
     std::vector<WatchedUp> watchedUps_;
-    unsigned watchSerial_ = 0;
+    QTimer watchTimer_;
     std::unique_ptr<KeyUpWatch> keyUpWatch_;  // last: it goes before what it looks at
 };
 
