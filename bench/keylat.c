@@ -20,9 +20,11 @@
  *   --label TEXT       first word of each output line
  *
  * Output, one line per measurement (times in ms):
- *   LABEL single n=.. median=.. p95=.. min=.. max=.. lost=..
+ *   LABEL single n=.. median=.. p95=.. min=.. max=.. lost=.. xruns=..
  *   LABEL burst rate=.. events=.. sent_in=.. noteons=.. noteoffs=.. lost_on=.. lost_off=.. wrong=.. late=..
- *         median=.. p99=.. max=..
+ *         median=.. p99=.. max=.. xruns=..
+ * xruns: cycles the JACK server reported as overrun (a client, possibly keylat itself, not
+ * done in time) during that measurement; MIDI of such a cycle can be lost on the way.
  * Exit status 0 when it measured, 1 when the set-up failed. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -72,6 +74,14 @@ static jack_port_t* in_port;
 static jack_ringbuffer_t* arrivals;
 static sem_t arrived;
 static volatile int overflow;
+static volatile int xruns;  /* counted by JACK's thread, read between phases */
+
+static int on_xrun(void* arg) {
+    (void)arg;
+    __atomic_add_fetch(&xruns, 1, __ATOMIC_RELAXED);
+    return 0;
+}
+static int xrun_count(void) { return __atomic_load_n(&xruns, __ATOMIC_RELAXED); }
 
 static int process(jack_nframes_t nframes, void* arg) {
     (void)arg;
@@ -318,6 +328,7 @@ int main(int argc, char** argv) {
         }
         in_port = jack_port_register(jack, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(jack, process, NULL);
+        jack_set_xrun_callback(jack, on_xrun, NULL);
         if (!in_port || jack_activate(jack) != 0) {
             fprintf(stderr, "keylat: cannot set up the JACK port\n");
             return 1;
@@ -370,6 +381,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < MAX_KEYS; ++k) notes[k] = -1;
     double* lat = calloc(presses + 1, sizeof(double));
     int got = 0, lost = 0;
+    const int xruns_before = xrun_count();
     for (int i = 0; i < presses; ++i) {
         const int k = i % nkeys;
         const double t0 = now_ms();
@@ -398,7 +410,8 @@ int main(int argc, char** argv) {
     }
     const double med = quantile(lat, got, 0.5), p95 = quantile(lat, got, 0.95);
     const double lo = got ? lat[0] : 0, hi = got ? lat[got - 1] : 0;
-    printf("%s single n=%d median=%.3f p95=%.3f min=%.3f max=%.3f lost=%d\n", label, got, med, p95, lo, hi, lost);
+    printf("%s single n=%d median=%.3f p95=%.3f min=%.3f max=%.3f lost=%d xruns=%d\n", label, got, med, p95, lo, hi, lost,
+           xrun_count() - xruns_before);
     fflush(stdout);
 
     /* Bursts: press and release the keys in turn, one event every 1/RATE s. */
@@ -408,6 +421,7 @@ int main(int argc, char** argv) {
         double* sent = calloc(npress, sizeof(double));
         double* blat = calloc(npress, sizeof(double));
         drain(100);
+        const int burst_xruns = xrun_count();
         const double start = now_ms() + 5;
         for (int e = 0; e < events; ++e) {
             sleep_until(start + e * step);
@@ -441,9 +455,9 @@ int main(int argc, char** argv) {
         const double bmax = matched ? blat[matched - 1] : 0;
         const int lost_offs = offs < npress ? npress - offs : 0;
         printf("%s burst rate=%d events=%d sent_in=%.1f noteons=%d noteoffs=%d lost_on=%d lost_off=%d wrong=%d "
-               "late=%d median=%.3f p99=%.3f max=%.3f\n",
+               "late=%d median=%.3f p99=%.3f max=%.3f xruns=%d\n",
                label, burst_rate[b], events, end - start, matched, offs, npress - matched, lost_offs, wrong, late,
-               bmed, bp99, bmax);
+               bmed, bp99, bmax, xrun_count() - burst_xruns);
         fflush(stdout);
         free(sent);
         free(blat);

@@ -210,16 +210,16 @@ for period in 64 256; do
     echo
     echo "PC key to MIDI note-on at the JACK receiver, ms ($presses presses, 20-40 ms held, 30-90 ms apart):"
     echo
-    echo "| path | median | 95th percentile | min | max | lost |"
-    echo "| --- | ---: | ---: | ---: | ---: | ---: |"
+    echo "| path | median | 95th percentile | min | max | lost | JACK xruns |"
+    echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
     for line in "$floor" "$(grep single <<<"$zk")" "$(grep single <<<"$pk")"; do
       case $line in
         floor*) label="floor: key to a plain X window" ;;
         zelk*) label="ZELK, key to MIDI" ;;
         peer*) label="jack-keyboard, key to MIDI" ;;
       esac
-      printf '| %s | %s | %s | %s | %s | %s |\n' "$label" "$(field median "$line")" "$(field p95 "$line")" \
-        "$(field min "$line")" "$(field max "$line")" "$(field lost "$line")"
+      printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$label" "$(field median "$line")" "$(field p95 "$line")" \
+        "$(field min "$line")" "$(field max "$line")" "$(field lost "$line")" "$(field xruns "$line")"
     done
     echo
     for who in zelk peer; do
@@ -231,15 +231,15 @@ for period in 64 256; do
     done
     echo "Bursts: $burst_events key events each (press and release in turn over the keys z x c v b n m); a note-on is late when it arrives more than $late ms (a period + 5 ms) after its key; times are key to note-on, ms:"
     echo
-    echo "| program | events/s | took ms | note-ons | note-offs | lost on | lost off | late | median | 99th pct | max |"
-    echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+    echo "| program | events/s | took ms | note-ons | note-offs | lost on | lost off | late | median | 99th pct | max | JACK xruns |"
+    echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
     for who in zelk peer; do
       line=$zk; [ $who = peer ] && line=$pk
       grep burst <<<"$line" | while read -r l; do
-        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' \
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' \
           "$([ $who = zelk ] && echo ZELK || echo jack-keyboard)" "$(field rate "$l")" "$(field sent_in "$l")" \
           "$(field noteons "$l")" "$(field noteoffs "$l")" "$(field lost_on "$l")" "$(field lost_off "$l")" \
-          "$(field late "$l")" "$(field median "$l")" "$(field p99 "$l")" "$(field max "$l")"
+          "$(field late "$l")" "$(field median "$l")" "$(field p99 "$l")" "$(field max "$l")" "$(field xruns "$l")"
       done
     done
     echo
