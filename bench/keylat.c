@@ -22,9 +22,10 @@
  * Output, one line per measurement (times in ms):
  *   LABEL single n=.. median=.. p95=.. min=.. max=.. lost=.. xruns=..
  *   LABEL burst rate=.. events=.. sent_in=.. noteons=.. noteoffs=.. lost_on=.. lost_off=.. wrong=.. late=..
- *         median=.. p99=.. max=.. xruns=..
+ *         median=.. p99=.. max=.. xruns=.. most_in_cycle=..
  * xruns: cycles the JACK server reported as overrun (a client, possibly keylat itself, not
  * done in time) during that measurement; MIDI of such a cycle can be lost on the way.
+ * most_in_cycle: the most MIDI messages that arrived in one JACK cycle during a burst.
  * Exit status 0 when it measured, 1 when the set-up failed. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -75,6 +76,7 @@ static jack_ringbuffer_t* arrivals;
 static sem_t arrived;
 static volatile int overflow;
 static volatile int xruns;  /* counted by JACK's thread, read between phases */
+static volatile uint32_t most_in_cycle;  /* the most messages one cycle brought */
 
 static int on_xrun(void* arg) {
     (void)arg;
@@ -88,6 +90,7 @@ static int process(jack_nframes_t nframes, void* arg) {
     void* buf = jack_port_get_buffer(in_port, nframes);
     const uint32_t n = jack_midi_get_event_count(buf);
     if (!n) return 0;
+    if (n > most_in_cycle) most_in_cycle = n;
     const double t = now_ms();
     for (uint32_t i = 0; i < n; ++i) {
         jack_midi_event_t ev;
@@ -422,6 +425,7 @@ int main(int argc, char** argv) {
         double* blat = calloc(npress, sizeof(double));
         drain(100);
         const int burst_xruns = xrun_count();
+        most_in_cycle = 0;
         const double start = now_ms() + 5;
         for (int e = 0; e < events; ++e) {
             sleep_until(start + e * step);
@@ -455,9 +459,9 @@ int main(int argc, char** argv) {
         const double bmax = matched ? blat[matched - 1] : 0;
         const int lost_offs = offs < npress ? npress - offs : 0;
         printf("%s burst rate=%d events=%d sent_in=%.1f noteons=%d noteoffs=%d lost_on=%d lost_off=%d wrong=%d "
-               "late=%d median=%.3f p99=%.3f max=%.3f xruns=%d\n",
+               "late=%d median=%.3f p99=%.3f max=%.3f xruns=%d most_in_cycle=%u\n",
                label, burst_rate[b], events, end - start, matched, offs, npress - matched, lost_offs, wrong, late,
-               bmed, bp99, bmax, xrun_count() - burst_xruns);
+               bmed, bp99, bmax, xrun_count() - burst_xruns, (unsigned)most_in_cycle);
         fflush(stdout);
         free(sent);
         free(blat);

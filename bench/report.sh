@@ -10,15 +10,19 @@
 #   - the Google Benchmarks of bench/ (in-process figures).
 # Writes the figures as Markdown on standard output; with --readme they also replace the part of
 # bench/README.md between its "figures" markers.
-# Usage: bench/report.sh [--readme] [--quick] [BUILD_DIR]
+# Usage: bench/report.sh [--readme] [--quick] [--nice N] [BUILD_DIR]
 #   --quick: fewer runs, for trying the script out (not for the report).
+#   --nice N: run the X server, the JACK server, the measuring process and both programs at
+#     nice value N (e.g. -10, as root), so that other work on a shared machine disturbs the
+#     figures less; JACK runs without realtime scheduling here, as it would not on a desktop.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-readme=0 quick=0
+readme=0 quick=0 nice_value=0
 while [ $# -gt 0 ]; do
   case $1 in
     --readme) readme=1; shift ;;
     --quick) quick=1; shift ;;
+    --nice) nice_value=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -88,7 +92,7 @@ start_jack() {
     say "a JACK server named $JACK_DEFAULT_SERVER is running already (another report?)"
     return 1
   fi
-  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p "$1" >"$work/jackd-$1.log" 2>&1 &
+  nice -n "$nice_value" jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p "$1" >"$work/jackd-$1.log" 2>&1 &
   jack_pid=$!
   for _ in $(seq 100); do
     timeout 2 jack_lsp >/dev/null 2>&1 && return 0
@@ -120,9 +124,9 @@ time_starts() {
   for i in $(seq "$runs"); do
     for name in "${kinds[@]}"; do
       case $name in
-        zelk_none) out=$("$work/mapwait" "none - ZELK" "$zelk" "$work/none.stp") ;;
-        zelk_all9) out=$("$work/mapwait" "all9 - ZELK" "$zelk" "$work/all9.stp") ;;
-        peer) out=$("$work/mapwait" "jack-keyboard" "$peer") ;;
+        zelk_none) out=$(nice -n "$nice_value" "$work/mapwait" "none - ZELK" "$zelk" "$work/none.stp") ;;
+        zelk_all9) out=$(nice -n "$nice_value" "$work/mapwait" "all9 - ZELK" "$zelk" "$work/all9.stp") ;;
+        peer) out=$(nice -n "$nice_value" "$work/mapwait" "jack-keyboard" "$peer") ;;
       esac || { say "no window for $name"; return 1; }
       read -r ms pid <<<"$out"
       start_ms[$name]+="$ms "
@@ -156,9 +160,10 @@ memory_row() {
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 x11env_start_xvfb || exit 1
+[ "$nice_value" = 0 ] || renice -n "$nice_value" -p "${x11env_pids[@]}" >/dev/null
 out=$(mktemp)
 {
-  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1), kernel $(uname -r), Debian $(cat /etc/debian_version); build type $build_type; peer jack-keyboard $peer_version; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1), kernel $(uname -r), Debian $(cat /etc/debian_version); build type $build_type; peer jack-keyboard $peer_version; nice value of the measured processes $nice_value; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo
 } >"$out"
 
@@ -173,12 +178,12 @@ for period in 64 256; do
   mem_zelk=$(memory_row "ZELK, nine panels open" "all9 - ZELK" "$zelk" "$work/all9.stp") || exit 1
   mem_peer=$(memory_row "jack-keyboard" "jack-keyboard" "$peer") || exit 1
   say "JACK period $period: keys"
-  floor=$("$work/keylat" --label floor --presses "$presses" --settle 300) || exit 1
+  floor=$(nice -n "$nice_value" "$work/keylat" --label floor --presses "$presses" --settle 300) || exit 1
   burst_args=()
   for r in "${rates[@]}"; do burst_args+=(--burst "$r:$burst_events"); done
-  zk=$("$work/keylat" --label zelk --presses "$presses" --late "$late" "${burst_args[@]}" \
+  zk=$(nice -n "$nice_value" "$work/keylat" --label zelk --presses "$presses" --late "$late" "${burst_args[@]}" \
     --window "keys - Keyboard" -- "$zelk" "$work/keys.stp") || exit 1
-  pk=$("$work/keylat" --label peer --presses "$presses" --late "$late" "${burst_args[@]}" \
+  pk=$(nice -n "$nice_value" "$work/keylat" --label peer --presses "$presses" --late "$late" "${burst_args[@]}" \
     --window "jack-keyboard" -- "$peer" -a keylat:midi_in 2>/dev/null) || exit 1
   stop_jack
 
