@@ -62,7 +62,7 @@ void SetTitles(frmMain& main, const std::string& prefix) {
         "7bit Sliders  1", "7bit Sliders  2", "7bit Sliders  3", "7bit Sliders  4", "14bit Sliders  1",
         "14bit Sliders  2", "XYin  1", "XYin  2", "Keyboard"};
     for (int i = 0; i < kPanelCount; ++i)
-        main.panelForm(i).widget()->setWindowTitle(QString::fromStdString(caption(prefix, kKinds[i])));
+        main.setPanelCaption(i, QString::fromStdString(caption(prefix, kKinds[i])));
 }
 
 void SaveWindowsToSetup(frmMain& main) {

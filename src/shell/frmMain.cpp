@@ -231,7 +231,12 @@ void frmMain::connectOptions() {
             MenuSld[k]->setChecked(on);
             state_.panel(i).is_open = on ? kTrue : kFalse;
             QWidget* w = PanelForms_[k]->widget();
-            on ? w->show() : w->hide();
+            if (!on) {
+                w->hide();
+                return;
+            }
+            w->show();
+            if (!panelCaption_[k].isEmpty()) w->setWindowTitle(panelCaption_[k]);
         });
         connect(MenuSld[k], &QAction::triggered, this, [this, i, k] {
             setPanelSwitch(i, !SldrCheck[k]->isChecked());
@@ -337,6 +342,11 @@ void frmMain::showMidiSetup() { midiSetupForm().showModal(); }
 void frmMain::selectStoredDevices() { midiSetupForm().selectStored(); }
 
 void frmMain::showAboutModal() { showAbout(this); }
+
+void frmMain::setPanelCaption(int i, const QString& caption) {
+    panelCaption_.at(static_cast<std::size_t>(i)) = caption;
+    panelForm(i).widget()->setWindowTitle(caption);
+}
 
 void frmMain::closeEvent(QCloseEvent* e) {
     // Nothing is saved and nothing is asked: the output is reset and closed, and the program ends.

@@ -71,6 +71,10 @@ public:
     void selectStoredDevices();
     void showAboutModal();
 
+    // The caption SetTitles gives panel i; it is set again whenever the panel is shown, since
+    // a panel's first showing sets up the window and with it its own start caption.
+    void setPanelCaption(int i, const QString& caption);
+
     // True once the main window has been closed: the program is ending (a close during
     // start-up, from a signal while the About window is up, ends it before it is shown).
     bool ended() const { return ended_; }
@@ -99,6 +103,7 @@ private:
     PanelEnv env_;
     std::array<std::unique_ptr<PanelWindow>, kPanelCount> PanelForms_{};
     int buttonAreaHeight_ = 2445;
+    std::array<QString, kPanelCount> panelCaption_{};  // empty until the first SetTitles
     bool ended_ = false;
 
     struct MidiDialog;

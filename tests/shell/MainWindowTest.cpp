@@ -401,3 +401,27 @@ TEST(MainWindow, AboutMenuShowsTheAboutWindowOverTheMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A setup's name reaches panels that were never shown yet: their first showing keeps the
+// caption given by the save or load, for every kind of panel.
+TEST(RealPanels, PanelsFirstShownAfterASaveCarryTheSetupName) {
+    Shell s(false);
+    s.main->startUp("");
+    s.main->show();
+    s.prompts.fileAnswers.push_back(s.path("live.stp"));
+    s.main->MenuSaveSetup->trigger();
+    ASSERT_EQ(s.mainCaption(), "live - ZELK");
+    const char* const expected[kPanelCount] = {
+        "live - 7bit Sliders  1", "live - 7bit Sliders  2",  "live - 7bit Sliders  3",
+        "live - 7bit Sliders  4", "live - 14bit Sliders  1", "live - 14bit Sliders  2",
+        "live - XYin  1",         "live - XYin  2",          "live - Keyboard"};
+    for (int i = 0; i < kPanelCount; ++i) {
+        s.main->SldrCheck[static_cast<std::size_t>(i)]->click();
+        ASSERT_TRUE(s.panelShown(i)) << i;
+        EXPECT_EQ(s.caption(i), expected[i]) << i;
+    }
+}
+
+}  // namespace
