@@ -1,5 +1,7 @@
 #include "shell/frmMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -49,13 +51,22 @@ constexpr SwitchPlace kSwitches[9] = {
 };
 
 // Places a control at its twip rectangle; a control whose text needs more room grows to
-// fit, keeping its left edge and its vertical centre.
-void place(QWidget* w, int left, int top, int width, int height) {
+// fit, keeping its left edge and its vertical centre, but never beyond `maxWidth` ×
+// `maxHeight` twips, where its neighbours begin. A caption still too wide for that room is
+// set a little smaller so it shows whole.
+void place(QWidget* w, int left, int top, int width, int height, int maxWidth = 0, int maxHeight = 0) {
     QRect r = twipRect(left, top, width, height);
+    const int widest = maxWidth > 0 ? twipsToPx(maxWidth) : QWIDGETSIZE_MAX;
+    const int highest = maxHeight > 0 ? twipsToPx(maxHeight) : QWIDGETSIZE_MAX;
+    QFont f = w->font();
+    while (w->sizeHint().width() > widest && f.pointSizeF() > 6.0) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        w->setFont(f);
+    }
     const QSize hint = w->sizeHint();
-    if (hint.width() > r.width()) r.setWidth(hint.width());
+    r.setWidth(std::min(std::max(hint.width(), r.width()), widest));
     if (hint.height() > r.height()) {
-        const int grow = hint.height() - r.height();
+        const int grow = std::min(hint.height(), highest) - r.height();
         r.adjust(0, -grow / 2, 0, grow - grow / 2);
     }
     w->setGeometry(r);
@@ -136,7 +147,8 @@ void frmMain::buildButtonArea() {
         const SwitchPlace& s = kSwitches[i];
         auto* box = new QCheckBox(QString::fromLatin1(s.box), panels);
         box->setObjectName(QStringLiteral("SldrCheck%1").arg(i));
-        place(box, s.left, s.top, s.width, s.height);
+        // The four 7-bit switches stand one above the other, 210 twips apart.
+        place(box, s.left, s.top, s.width, s.height, 0, i < kFirst14Bit ? 210 : 0);
         SldrCheck[static_cast<std::size_t>(i)] = box;
     }
 
@@ -146,7 +158,8 @@ void frmMain::buildButtonArea() {
     place(ShowPanelCheck, 5520, 300, 1365, 195);
     AutoNote_check = new QCheckBox(QStringLiteral("Auto Note on/off"), SSPanel1);
     AutoNote_check->setObjectName(QStringLiteral("AutoNote_check"));
-    place(AutoNote_check, 5520, 690, 1575, 195);
+    // The frame "Update controller values" begins at 7080.
+    place(AutoNote_check, 5520, 690, 1575, 195, 7080 - 5520);
 
     auto* update = new QGroupBox(QStringLiteral("Update controller values"), SSPanel1);
     update->setGeometry(twipRect(7080, 60, 2115, 1095));

@@ -425,3 +425,25 @@ TEST(RealPanels, PanelsFirstShownAfterASaveCarryTheSetupName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every check box of the button area shows its caption whole and keeps off its neighbours
+// (the frames and the other controls beside it), whatever the font makes of the captions.
+TEST(MainWindow, CheckBoxCaptionsFitWithoutRunningIntoNeighbours) {
+    Shell s;
+    s.main->show();
+    for (QCheckBox* box : s.main->SSPanel1->findChildren<QCheckBox*>()) {
+        const QString name = box->objectName();
+        EXPECT_GE(box->width(), box->sizeHint().width()) << name.toStdString();
+        for (QObject* o : box->parentWidget()->children()) {
+            auto* other = qobject_cast<QWidget*>(o);
+            if (!other || other == box || !other->isVisibleTo(s.main.get())) continue;
+            EXPECT_FALSE(box->geometry().intersects(other->geometry()))
+                << name.toStdString() << " runs into " << other->objectName().toStdString() << " "
+                << qPrintable(other->metaObject()->className());
+        }
+    }
+}
+
+}  // namespace
