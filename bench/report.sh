@@ -119,9 +119,9 @@ fastest() { sort -n | head -n1; }
 # Start-up: the programs take turns, so that load changes hit both alike.
 declare -A start_ms
 time_starts() {
-  local i name out ms pid
+  local name out ms pid
   local -a kinds=(zelk_none zelk_all9 peer)
-  for i in $(seq "$runs"); do
+  for _ in $(seq "$runs"); do
     for name in "${kinds[@]}"; do
       case $name in
         zelk_none) out=$(nice -n "$nice_value" "$work/mapwait" "none - ZELK" "$zelk" "$work/none.stp") ;;
