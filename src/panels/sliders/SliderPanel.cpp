@@ -167,8 +167,10 @@ void SliderPanel::buildSliders() {
         QFont small = num->font();
         small.setPointSizeF(6.5);
         num->setFont(small);
-        const int numLeft = !kind_.fourteenBit && i >= 16 && i < 32 ? left - 30 : left;
-        num->setGeometry(twipRect(numLeft, 0, kind_.fourteenBit ? 360 : 255, 255));
+        // A 7-bit label is as wide as a value label and centred on its slider, so that a
+        // three-digit number shows whole (the top row's 16..31 stand 30 further left).
+        const int numLeft = kind_.fourteenBit ? left : i >= 16 && i < 32 ? left - 60 : left - 30;
+        num->setGeometry(twipRect(numLeft, 0, kind_.fourteenBit ? 360 : 315, 255));
         numberLabels_[i] = num;
 
         auto* val = new QLabel(this);

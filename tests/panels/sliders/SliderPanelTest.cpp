@@ -542,6 +542,19 @@ TEST(SliderPanel, SlidersCoverTheNumberLabels) {
     }
 }
 
+// Three-digit controller numbers show whole above their sliders, centred on them.
+TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
+    for (int ndx : {0, 4}) {
+        Harness h(ndx, [](PanelRec& r) { r.cc_offset = 64; });
+        for (int i = 0; i < h.panel->kind().count; ++i) {
+            QLabel* num = h.child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1());
+            EXPECT_GE(num->contentsRect().width(), num->fontMetrics().horizontalAdvance(num->text())) << ndx << " " << i;
+            if (ndx == 0 && !(i >= 16 && i < 32))
+                EXPECT_EQ(num->geometry().center().x(), h.sb(i)->geometry().center().x()) << i;
+        }
+    }
+}
+
 TEST(SliderPanel, WidthIsCapped) {
     for (int ndx : {0, 4}) {
         Harness h(ndx);
