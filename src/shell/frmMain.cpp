@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include "midi/MidiPort.h"
@@ -50,21 +51,30 @@ constexpr SwitchPlace kSwitches[9] = {
     {"Keyboard", "Midi Keyboard", 3000, 540, 1035, 195},
 };
 
-// Places a control at its twip rectangle; a control whose text needs more room grows to
-// fit, keeping its left edge and its vertical centre, but never beyond `maxWidth` ×
-// `maxHeight` twips, where its neighbours begin. A caption still too wide for that room is
-// set a little smaller so it shows whole.
-void place(QWidget* w, int left, int top, int width, int height, int maxWidth = 0, int maxHeight = 0) {
+// The room a check box of `width` pixels leaves for its caption.
+int captionRoom(const QCheckBox* box, int width) {
+    QStyleOptionButton opt;
+    opt.initFrom(box);
+    opt.rect = QRect(0, 0, width, box->sizeHint().height());
+    opt.text = box->text();
+    return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box).width();
+}
+
+// Places a check box at its twip rectangle; one whose caption needs more room grows to fit,
+// keeping its left edge and its vertical centre, but never beyond `maxWidth` × `maxHeight`
+// twips, where its neighbours begin. A caption still too wide for that room is set a little
+// smaller so it shows whole.
+void place(QCheckBox* w, int left, int top, int width, int height, int maxWidth = 0, int maxHeight = 0) {
     QRect r = twipRect(left, top, width, height);
     const int widest = maxWidth > 0 ? twipsToPx(maxWidth) : QWIDGETSIZE_MAX;
     const int highest = maxHeight > 0 ? twipsToPx(maxHeight) : QWIDGETSIZE_MAX;
+    const QSize hint = w->sizeHint();
+    r.setWidth(std::min(std::max(hint.width(), r.width()), widest));
     QFont f = w->font();
-    while (w->sizeHint().width() > widest && f.pointSizeF() > 6.0) {
+    while (w->fontMetrics().horizontalAdvance(w->text()) > captionRoom(w, r.width()) && f.pointSizeF() > 6.0) {
         f.setPointSizeF(f.pointSizeF() - 0.25);
         w->setFont(f);
     }
-    const QSize hint = w->sizeHint();
-    r.setWidth(std::min(std::max(hint.width(), r.width()), widest));
     if (hint.height() > r.height()) {
         const int grow = std::min(hint.height(), highest) - r.height();
         r.adjust(0, -grow / 2, 0, grow - grow / 2);

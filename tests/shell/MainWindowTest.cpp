@@ -356,6 +356,8 @@ TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include "midi/MIDISetupForm.h"
@@ -435,7 +437,11 @@ TEST(MainWindow, CheckBoxCaptionsFitWithoutRunningIntoNeighbours) {
     s.main->show();
     for (QCheckBox* box : s.main->SSPanel1->findChildren<QCheckBox*>()) {
         const QString name = box->objectName();
-        EXPECT_GE(box->width(), box->sizeHint().width()) << name.toStdString();
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        opt.text = box->text();
+        const QRect caption = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box);
+        EXPECT_GE(caption.width(), box->fontMetrics().horizontalAdvance(box->text())) << name.toStdString();
         for (QObject* o : box->parentWidget()->children()) {
             auto* other = qobject_cast<QWidget*>(o);
             if (!other || other == box || !other->isVisibleTo(s.main.get())) continue;
