@@ -352,8 +352,28 @@ void frmMain::setButtonAreaShown(bool shown) {
     applyHeight();
 }
 
-// The width stays the user's; the height is always ButtonAreaHeight.
-void frmMain::applyHeight() { setFixedHeight(twipsToPx(buttonAreaHeight_)); }
+// The width stays the user's; the height is always ButtonAreaHeight, the window's outer
+// height with its frame, as the panels keep theirs. The frame is known only once the window
+// manager has framed the window, so the height is set again when it moves or is shown.
+// Without the button area the window is its menu bar and frame: 700 twips on a framed window,
+// and never an empty strip under the menu bar where the frame is thinner or absent.
+void frmMain::applyHeight() {
+    const int frame = frameGeometry().height() - geometry().height();
+    const int menu = menuBar()->sizeHint().height();
+    int h = twipsToPx(buttonAreaHeight_) - frame;
+    if (!buttonAreaShown()) h = menu;
+    setFixedHeight(std::max(h, menu));
+}
+
+void frmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    applyHeight();
+}
+
+void frmMain::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    applyHeight();
+}
 
 MIDISetupForm& frmMain::midiSetupForm() {
     if (!midi_) midi_ = std::make_unique<MidiDialog>(state_, port_, prompts_, this);

@@ -258,11 +258,17 @@ TEST(MainWindow, HeightIsHeldAndFollowsTheButtonArea) {
     Shell s;
     s.main->startUp("");
     s.main->show();
-    const int shown = twipsToPx(2445), hidden = twipsToPx(700);
-    EXPECT_EQ(s.main->height(), shown);
+    // The held height is the window's outer one, frame included; without the button area
+    // the window is its menu bar and frame only, as 700 twips are on a framed window, with no
+    // empty strip under the menu bar.
+    const int shown = twipsToPx(2445);
+    const int hidden = s.main->menuBar()->sizeHint().height();
+    ASSERT_LT(hidden, twipsToPx(700));
+    const auto outer = [&] { return s.main->frameGeometry().height(); };
+    EXPECT_EQ(outer(), shown);
     EXPECT_EQ(s.main->width(), twipsToPx(11565));
     s.main->resize(900, 400);
-    EXPECT_EQ(s.main->height(), shown);
+    EXPECT_EQ(outer(), shown);
     EXPECT_EQ(s.main->width(), 900);
 
     s.main->MenuShowButtonArea->trigger();
@@ -277,7 +283,7 @@ TEST(MainWindow, HeightIsHeldAndFollowsTheButtonArea) {
     s.main->MenuShowButtonArea->trigger();
     EXPECT_TRUE(marked(s.main->MenuShowButtonArea));
     EXPECT_TRUE(s.main->SSPanel1->isVisible());
-    EXPECT_EQ(s.main->height(), shown);
+    EXPECT_EQ(outer(), shown);
 }
 
 TEST(MainWindow, ControlsSitAtTheirPlaces) {
