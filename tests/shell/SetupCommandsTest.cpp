@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <fstream>
 #include <iterator>
 
@@ -296,6 +297,25 @@ TEST_F(Started, ShortTitlesAreUsedWhole) {
     SaveSetup(*s.main);
     EXPECT_EQ(s.mainCaption(), "ab - ZELK");
     EXPECT_EQ(s.caption(0), "ab - 7bit Sliders  1");
+}
+
+}  // namespace
+
+namespace {
+
+// Saving onto a link to a setup kept elsewhere writes the file it points at and keeps the link.
+TEST_F(Started, SaveOntoALinkWritesItsTargetAndKeepsTheLink) {
+    const std::string target = s.writeFile("kept.stp", savedSetup());
+    const std::string link = s.path("link.stp");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(link)));
+    s.state.setup.BoardText = "through the link";
+    s.prompts.fileAnswers.push_back(link);
+    SaveSetup(*s.main);
+    EXPECT_TRUE(s.prompts.messages.empty());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    Result<SetupRec> back = ReadSetupFile(target);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.value().BoardText, "through the link");
 }
 
 }  // namespace
