@@ -81,4 +81,18 @@ TEST(QtPrompts, OpenDialogStartsInTheFolderOfThePatternAndReturnsTheChoice) {
     EXPECT_EQ(*chosen, (QDir(dir).absolutePath() + "/chosen.stp").toStdString());
 }
 
+// A name typed without extension gets ".stp" in the Open dialog as in the Save dialog.
+TEST(QtPrompts, OpenDialogAddsTheSuffixToANameWithoutOne) {
+    QtPrompts prompts;
+    const QString dir = QDir::tempPath();
+    whenShown<QFileDialog>([](QFileDialog&) {},
+                           [&](QFileDialog& d) {
+                               d.selectFile(dir + "/typed");
+                               QMetaObject::invokeMethod(&d, "accept");
+                           });
+    const auto chosen = prompts.openFile("Open Setup", (dir + "/*.stp").toStdString());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, (QDir(dir).absolutePath() + "/typed.stp").toStdString());
+}
+
 }  // namespace
