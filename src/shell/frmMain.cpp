@@ -82,8 +82,11 @@ void place(QCheckBox* w, int left, int top, int width, int height, int maxWidth 
     w->setGeometry(r);
 }
 
+// The style's icon is made only when the theme has none: making it reads image files.
 QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
-    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    if (icon.isNull() || icon.availableSizes().isEmpty()) icon = style->standardIcon(fallback);
+    return icon;
 }
 
 }  // namespace

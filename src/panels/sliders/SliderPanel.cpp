@@ -92,6 +92,22 @@ QLineEdit* lineBox(QWidget* parent, const char* name, const char* text, int l, i
     return box;
 }
 
+// Colour and weight set as palette and font, not as a style sheet: a style sheet puts the
+// widget on Qt's slow style-sheet path for every polish and paint.
+template <class W>
+W* tint(W* w, const QColor& color, int pointSize = 0) {
+    QPalette pal = w->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, color);
+    w->setPalette(pal);
+    QFont f;  // only what is set here; the rest comes from the parent
+    f.setBold(true);
+    if (pointSize > 0) f.setPointSize(pointSize);
+    w->setFont(f);
+    return w;
+}
+const QColor kRed(0xc0, 0, 0);
+
 QPushButton* button(QWidget* parent, const char* name, const char* text, int l, int t, int w, int h) {
     auto* b = make<QPushButton>(parent, name, l, t, w, h);
     b->setText(QLatin1String(text));
@@ -213,13 +229,12 @@ void SliderPanel::buildToolStrip() {
     strip_->setGeometry(0, 0, width(), twipsToPx(kStripHeight));
     QWidget* s = strip_;
 
-    const QString red = QStringLiteral("color: #c00000; font-weight: bold;");
     if (k14) {
-        caption(s, "CC msb:", 30, 30, 1000, 300)->setStyleSheet(red);
+        tint(caption(s, "CC msb:", 30, 30, 1000, 300), kRed);
         text11_ = lineBox(s, "Text11", "11", 1050, 30, 465, 345);
-        caption(s, "CC  lsb:", 30, 360, 1000, 300)->setStyleSheet(red);
+        tint(caption(s, "CC  lsb:", 30, 360, 1000, 300), kRed);
         text12_ = lineBox(s, "Text12", "12", 1050, 330, 465, 345);
-        text12_->setStyleSheet(red);
+        tint(text12_, kRed);
         caption(s, "Current Value", 1740, 0, 1300, 180);
         text6_ = lineBox(s, "Text6", "", 1710, 180, 1305, 345);
         caption(s, "Control Comment", 1710, 510, 1400, 180);
@@ -230,7 +245,7 @@ void SliderPanel::buildToolStrip() {
         button(s, "PfieldButton", "P-fields", 4290, 30, 705, 285);
         button(s, "Send_button", "Send Current CCs", 4290, 330, 1455, 285);
     } else {
-        caption(s, "CC:", 60, 30, 825, 495)->setStyleSheet(red + QStringLiteral("font-size: 18pt;"));
+        tint(caption(s, "CC:", 60, 30, 825, 495), kRed, 18);
         text11_ = lineBox(s, "Text11", "11", 870, 30, 735, 495);
         caption(s, "Current Value", 1770, 0, 1300, 210);
         text6_ = lineBox(s, "Text6", "", 1770, 210, 1305, 345);
@@ -243,10 +258,10 @@ void SliderPanel::buildToolStrip() {
         button(s, "Send_button", "Send Current CCs", 4260, 300, 1455, 285);
     }
     // The 7-bit CC box is as large as its caption; the 14-bit one is of ordinary size.
-    text11_->setStyleSheet(k14 ? red : red + QStringLiteral("font-size: 18pt;"));
-    text6_->setStyleSheet(red);
+    tint(text11_, kRed, k14 ? 0 : 18);
+    tint(text6_, kRed);
     text6_->setAlignment(Qt::AlignCenter);
-    text3_->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold;"));
+    tint(text3_, QColor(0x80, 0, 0));
 
     auto* note = make<QFrame>(s, "NoteFrame", 5760, k14 ? -30 : 30, 1515, 1185);
     note->setFrameShape(QFrame::StyledPanel);
@@ -262,7 +277,10 @@ void SliderPanel::buildToolStrip() {
 
     auto* range = make<QFrame>(s, "RangeFrame", 7320, k14 ? 360 : 420, 1275, 765);
     range->setFrameShape(QFrame::StyledPanel);
-    caption(range, "Ctrl Range", 60, 0, 1100)->setStyleSheet(QStringLiteral("color: blue;"));
+    QLabel* rangeCaption = caption(range, "Ctrl Range", 60, 0, 1100);
+    QPalette blue = rangeCaption->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    rangeCaption->setPalette(blue);
     caption(range, "Min:", 60, 210, 360);
     text4_ = lineBox(range, "Text4", "Text4", 420, 180, 795, 255);
     caption(range, "Max:", 60, 480, 360);
