@@ -555,22 +555,36 @@ void Keyboard::watchKey(const QEvent& event) {
         return;
     }
     // One key-up is seen again on each widget it climbs through: it is watched once.
-    if (!holdsNote(code) || std::any_of(watchedUps_.begin(), watchedUps_.end(), watched)) return;
-    watchedUps_.push_back({code, std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeyUpGraceMs), false});
+    const int shift = shiftState(static_cast<const QKeyEvent&>(event));
+    if (!keyUpLetsGo(code, shift) || std::any_of(watchedUps_.begin(), watchedUps_.end(), watched)) return;
+    watchedUps_.push_back(
+        {code, shift, std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeyUpGraceMs), false});
     if (!watchTimer_.isActive()) watchTimer_.start(kKeyUpGraceMs);
+}
+
+// Only what PC keys hold: a sustain ticked by a click stays for the user to lift.
+bool Keyboard::keyUpLetsGo(int keyCode, int shift) const {
+    return holdsNote(keyCode) || (shift == 0 && CtrlHeld_) || (!(shift & 4) && sustainByAlt_);
 }
 
 void Keyboard::checkWatchedUps() {
     const auto now = std::chrono::steady_clock::now();
-    std::vector<int> unanswered;
+    std::vector<WatchedUp> unanswered;
     std::erase_if(watchedUps_, [&](const WatchedUp& w) {
         if (w.due > now) return false;
-        if (!w.passedOn) unanswered.push_back(w.keyCode);
+        if (!w.passedOn) unanswered.push_back(w);
         return true;
     });
-    for (const int code : unanswered) {
-        if (pendingUp_ && pendingUp_->keyCode == code) continue;  // its own key-up acts
-        releaseOwnNote(code);
+    for (const WatchedUp& w : unanswered) {
+        if (pendingUp_ && pendingUp_->keyCode == w.keyCode) continue;  // its own key-up acts
+        // The steps of a key-up that came through, each only while it still holds something:
+        // a key-up passed on meanwhile may have let go already.
+        if (w.shift == 0 && CtrlHeld_) {
+            tastoMouseUp(LastKey_, w.shift);
+            CtrlHeld_ = false;
+        }
+        if (!(w.shift & 4) && sustainByAlt_) ui_.Check1->setChecked(false);
+        releaseOwnNote(w.keyCode);
     }
     if (watchedUps_.empty()) return;
     const auto next = std::min_element(watchedUps_.begin(), watchedUps_.end(),

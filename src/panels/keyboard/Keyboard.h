@@ -122,10 +122,13 @@ private:
     bool holdsNote(int keyCode) const;
     bool releaseOwnNote(int keyCode);
     // The safety net for key-ups that land where no panel passes them on (a 14-bit slider, an
-    // XY pad or box, the Copy Board, the main window): it sees every key event of the program.
+    // XY pad or box, the Copy Board, the main window): it sees every key event of the program,
+    // and lets go of what the PC keys hold (a note, the Ctrl-played key, Alt's sustain) as that
+    // key-up would have.
     friend class KeyUpWatch;
     void watchKey(const QEvent& event);
     void checkWatchedUps();
+    bool keyUpLetsGo(int keyCode, int shift) const;
     void sendEvent(int status, int data1, int data2);
     void releaseEvent(int index);
     void showIndex(int index);
@@ -172,10 +175,12 @@ private:
     bool IndexBoxFocus_ = false;
     bool sustainByAlt_ = false;
 
-    // Key-ups of note-holding keys seen anywhere in the program, each checked a grace moment
-    // later: one that was not passed on here, and not followed by a key-down, ends its note.
+    // Key-ups that would let go of something, seen anywhere in the program, each checked a grace
+    // moment later: one that was not passed on here, and not followed by a key-down of the same
+    // key, lets go of it.
     struct WatchedUp {
         int keyCode;
+        int shift;
         std::chrono::steady_clock::time_point due;
         bool passedOn;
     };

@@ -688,7 +688,7 @@ TEST_F(KeyboardPanel, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
 // ---- key-ups that reach no panel -----------------------------------------------------------
 
 // The other windows as the program has them, all passing their keys to this keyboard panel.
-class KeyUpElsewhere : public KeyboardPanel {
+class KeyboardKeyUpElsewhere : public KeyboardPanel {
 protected:
     void SetUp() override {
         KeyboardPanel::SetUp();
@@ -719,8 +719,29 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), w) << "the key events would go elsewhere";
     }
     // A key event where the window system sends it: to the widget that has the focus.
-    void atFocus(QEvent::Type type, bool repeat = false) {
-        key(type, Qt::Key_Z, Qt::NoModifier, repeat, QApplication::focusWidget());
+    void atFocus(QEvent::Type type, bool repeat = false, int qtKey = Qt::Key_Z,
+                 Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        key(type, qtKey, mods, repeat, QApplication::focusWidget());
+    }
+    // A modifier key as the window system reports it: its press carries its own modifier.
+    void modifierAtFocus(QEvent::Type type, int qtKey, Qt::KeyboardModifier mod) {
+        atFocus(type, false, qtKey, type == QEvent::KeyPress ? Qt::KeyboardModifiers(mod) : Qt::NoModifier);
+    }
+
+    struct Route {
+        const char* what;
+        QWidget* pressAt;
+        QWidget* releaseAt;
+    };
+    // From a place that passes keys on to one that keeps them.
+    std::vector<Route> routesOut() {
+        return {
+            {"keyboard key -> 14-bit slider", tasto(0), sliders14->slider(0)},
+            {"7-bit slider -> XY pad", sliders7->slider(3), xy->Picture1[2]},
+            {"7-bit window -> XY box", sliders7.get(), xy->Text1},
+            {"XY window -> Copy Board", xy.get(), board->Text1},
+            {"keyboard box -> plain window", ui().Text2, plain.get()},
+        };
     }
 
     std::unique_ptr<SliderPanel> sliders7, sliders14;
@@ -731,19 +752,8 @@ protected:
 
 // Z held where it plays, then the focus goes to a control or window that keeps its keys: the
 // key-up there still ends the note, an auto-repeat there does not, and Z plays again after.
-TEST_F(KeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
-    const struct {
-        const char* what;
-        QWidget* pressAt;
-        QWidget* releaseAt;
-    } cases[] = {
-        {"keyboard key -> 14-bit slider", tasto(0), sliders14->slider(0)},
-        {"7-bit slider -> XY pad", sliders7->slider(3), xy->Picture1[2]},
-        {"7-bit window -> XY box", sliders7.get(), xy->Text1},
-        {"XY window -> Copy Board", xy.get(), board->Text1},
-        {"keyboard box -> plain window", ui().Text2, plain.get()},
-    };
-    for (const auto& c : cases) {
+TEST_F(KeyboardKeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
+    for (const Route& c : routesOut()) {
         SCOPED_TRACE(c.what);
         focus(c.pressAt);
         atFocus(QEvent::KeyPress);
@@ -771,7 +781,7 @@ TEST_F(KeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
     }
 }
 
-TEST_F(KeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelease) {
+TEST_F(KeyboardKeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelease) {
     focus(sliders7->slider(0));
     atFocus(QEvent::KeyPress);
     ui().Text5->setText("5");
@@ -782,7 +792,7 @@ TEST_F(KeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelease) {
 }
 
 // A key that holds no note, and a key whose own key-up comes through, are left to their key-up.
-TEST_F(KeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
+TEST_F(KeyboardKeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
     focus(sliders7.get());
     atFocus(QEvent::KeyPress);                                   // Z: note 25
     press(Qt::Key_X, Qt::NoModifier, QApplication::focusWidget());  // X: note 26
@@ -795,6 +805,86 @@ TEST_F(KeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
     atFocus(QEvent::KeyRelease);
     QTest::qWait(3 * Keyboard::kKeyUpGraceMs);
     EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
+}
+
+// Alt (the sustain pedal) and Ctrl (which plays the key last under the pointer) held where
+// they play, and let go where the key-up is kept: the pedal comes up, the key is released, as
+// when the key-up comes through; a repeat there changes nothing.
+TEST_F(KeyboardKeyUpElsewhere, ModifierLetGoInAPlaceThatPassesNoKeysStillLetsGo) {
+    const struct {
+        const char* what;
+        int qtKey;
+        Qt::KeyboardModifier mod;
+        Msgs down, up;
+    } modifiers[] = {
+        {"Alt", Qt::Key_Alt, Qt::AltModifier, sustain(127), sustain(0)},
+        {"Ctrl", Qt::Key_Control, Qt::ControlModifier, {{144, 36, 64}}, {{128, 36, 64}}},
+    };
+    glide(12, Qt::NoModifier);
+    for (const auto& m : modifiers)
+        for (const Route& c : routesOut()) {
+            SCOPED_TRACE(std::string(m.what) + ": " + c.what);
+            focus(c.pressAt);
+            modifierAtFocus(QEvent::KeyPress, m.qtKey, m.mod);
+            EXPECT_EQ(sent(), m.down);
+
+            focus(c.releaseAt);
+            modifierAtFocus(QEvent::KeyRelease, m.qtKey, m.mod);
+            modifierAtFocus(QEvent::KeyPress, m.qtKey, m.mod);  // the X server's repeat pair
+            EXPECT_EQ(sent(), Msgs{});
+            modifierAtFocus(QEvent::KeyRelease, m.qtKey, m.mod);
+            EXPECT_EQ(sent(), m.up);
+            EXPECT_FALSE(ui().Check1->isChecked());
+
+            // Back where keys are passed on: the modifier plays again, and its key-up there
+            // lets go once.
+            focus(c.pressAt);
+            modifierAtFocus(QEvent::KeyPress, m.qtKey, m.mod);
+            modifierAtFocus(QEvent::KeyRelease, m.qtKey, m.mod);
+            QTest::qWait(3 * Keyboard::kKeyUpGraceMs);
+            EXPECT_EQ(sent(), m.down + m.up);
+        }
+}
+
+// Another key let go elsewhere while the modifier is still down leaves what it holds; the first
+// key-up elsewhere without the modifier lets go, as one passed on would.
+TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLetsGoOnlyOnceTheModifierIsUp) {
+    glide(12, Qt::NoModifier);
+    focus(sliders7.get());
+    modifierAtFocus(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    atFocus(QEvent::KeyPress, false, Qt::Key_Alt, Qt::AltModifier | Qt::ControlModifier);
+    atFocus(QEvent::KeyPress, false, Qt::Key_X, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(sent(), (Msgs{{144, 36, 64}} + sustain(127) + Msgs{{144, 26, 64}}));
+
+    focus(plain.get());
+    atFocus(QEvent::KeyRelease, false, Qt::Key_X, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(sent(), (Msgs{{128, 26, 64}}));
+    atFocus(QEvent::KeyRelease, false, Qt::Key_Alt, Qt::ControlModifier);  // Ctrl still down
+    EXPECT_EQ(sent(), sustain(0));
+    atFocus(QEvent::KeyPress, false, Qt::Key_C, Qt::ControlModifier);
+    atFocus(QEvent::KeyRelease, false, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(sent(), Msgs{});
+    // Ctrl's own key-up went to yet another window: a later key-up without it lets go.
+    focus(board->Text1);
+    atFocus(QEvent::KeyPress, false, Qt::Key_C);
+    atFocus(QEvent::KeyRelease, false, Qt::Key_C);
+    EXPECT_EQ(sent(), (Msgs{{128, 36, 64}}));
+}
+
+// A pedal put down by a click is the user's: a key-up elsewhere leaves it down, also Alt's.
+TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
+    QTest::mouseClick(ui().Check1, Qt::LeftButton);
+    EXPECT_EQ(sent(), sustain(127));
+    focus(sliders7.get());
+    modifierAtFocus(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);  // already ticked: nothing
+    for (QWidget* at : {static_cast<QWidget*>(sliders14->slider(0)), static_cast<QWidget*>(board->Text1)}) {
+        focus(at);
+        modifierAtFocus(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        atFocus(QEvent::KeyPress);
+        atFocus(QEvent::KeyRelease);
+    }
+    EXPECT_EQ(sent(), Msgs{});
+    EXPECT_TRUE(ui().Check1->isChecked());
 }
 
 }  // namespace
