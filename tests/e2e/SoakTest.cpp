@@ -1,6 +1,9 @@
 // Soak: ten thousand random gestures, from a fixed seed, over the real main window and all
-// nine panels (offscreen, recording MIDI service). After every gesture the messages it sent
-// are checked and dropped; every few hundred the record must survive encode and decode.
+// nine panels (offscreen, recording MIDI service). PC keys go down and up wherever the focus
+// is, and the focus moves while they are held: also to places that keep their keys (14-bit
+// sliders, XY pads and boxes, the Copy Board, the main window). After every gesture the
+// messages it sent are checked and dropped; every few hundred the record must survive encode
+// and decode.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -10,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -47,6 +51,18 @@ const std::vector<Qt::Key> kPlayKeys = {Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
+// Between the panels and the keyboard: notes which key-ups the panels pass on.
+class KeyUpSpy : public PcKeySink {
+public:
+    PcKeySink* keyboard = nullptr;
+    std::vector<int> ups;
+    void Form_KeyDown(int keyCode, int shift) override { keyboard->Form_KeyDown(keyCode, shift); }
+    void Form_KeyUp(int keyCode, int shift) override {
+        ups.push_back(keyCode);
+        keyboard->Form_KeyUp(keyCode, shift);
+    }
+};
+
 class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,6 +83,8 @@ protected:
         for (auto* s : sliders_) ASSERT_NE(s, nullptr);
         for (auto* p : pads_) ASSERT_NE(p, nullptr);
         ASSERT_NE(keyboard_, nullptr);
+        spy_.keyboard = main_->panelEnv().keys;
+        main_->panelEnv().keys = &spy_;
         QApplication::processEvents();
         midi_.clear();
     }
@@ -95,17 +113,43 @@ protected:
             if (type == 0x90) {
                 ++sounding_[note];
                 ++noteOns_;
+                if (pressed_ != Qt::Key_unknown) playing_.insert(pressed_);
             } else if (type == 0x80) {
+                if (unplayedUps_[note] > 0) {  // see unplayedUps_
+                    --unplayedUps_[note];
+                    continue;
+                }
                 ASSERT_GT(sounding_[note], 0) << gesture << ": a second note-off for channel " << note.first + 1
                                               << " note " << note.second << "; last gestures:\n" << history();
                 --sounding_[note];
             }
         }
+        pressed_ = Qt::Key_unknown;
+        if (keyUpsActed_) unplayedUps_.clear();  // what such key-ups could send has been sent
+        keyUpsActed_ = false;
         sent_ += midi_.messages().size();
         midi_.clear();
     }
 
-    void sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+    // The note-off that the keyboard's key-up of `key` sends when its key-down played nothing
+    // (the key-down went to a place that keeps its keys): the key's event of the moment, with
+    // the offsets of the moment, when that is a note-on. The key-up acts within its grace
+    // moment, or earlier at a key-down that reaches the keyboard.
+    void allowUnplayedUp(Qt::Key key) {
+        const int code = static_cast<int>(key);  // letters and digits: the virtual-key code
+        if (code > 255) return;
+        const SetupRec& r = state_.setup;
+        const int slot = r.KeyMap[static_cast<std::size_t>(code)];
+        if (slot == kNoKey) return;
+        const int index = slot + r.KbdSetBase;
+        if (index < 0 || index >= kKbdEventCount) return;
+        const KbdEvent& e = r.KbdEvents[static_cast<std::size_t>(index)];
+        if (e.msg_type != 144) return;
+        ++unplayedUps_[{e.chan, std::clamp(e.data1 + keyboard_->data1Offset(), 0, 127)}];
+    }
+
+    // Sends the key event to the focus and tells where it went.
+    QWidget* sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
         Qt::KeyboardModifiers mods;
         for (Qt::Key k : held_) {
             if (k == Qt::Key_Control) mods |= Qt::ControlModifier;
@@ -124,6 +168,7 @@ protected:
                   (autoRepeat ? " repeat" : "") + " to " + target->objectName().toStdString() + " in " + target->window()->windowTitle().toStdString() + "]";
         QKeyEvent e(type, key, mods, text, autoRepeat);
         QApplication::sendEvent(target, &e);
+        return target;
     }
 
     // Presses, releases and auto-repeats of a few keys at a time.
@@ -132,10 +177,12 @@ protected:
         if (held_.empty() || (what < 3 && held_.size() < 4)) {  // press a key not yet down
             const Qt::Key key = kPlayKeys[static_cast<std::size_t>(pick(static_cast<int>(kPlayKeys.size())))];
             if (held_.count(key)) return;
-            // Nobody presses a key again within the moment its key-up waits for a repeat.
-            if (key == lastUp_) awaitKeyUps();
+            // Nobody presses a key again within the moment its key-up waits for a repeat (also
+            // when other keys went up since: a key-up the keyboard only saw waits its moment).
+            if (upSinceWait_.count(key)) awaitKeyUps();
             held_.insert(key);
             if (key == Qt::Key_Control) ctrlPlays_ = true;
+            pressed_ = key;
             sendKey(QEvent::KeyPress, key);
             return;
         }
@@ -144,41 +191,51 @@ protected:
         const Qt::Key key = *it;
         if (what < 8) {
             held_.erase(it);
-            sendKey(QEvent::KeyRelease, key);
+            releaseKey(key);
             if (!held_.count(Qt::Key_Control) && !held_.count(Qt::Key_Alt)) ctrlPlays_ = false;
             sinceKeyUp_.start();
-            lastUp_ = key;
+            upSinceWait_.insert(key);
         } else {
+            pressed_ = key;
             sendKey(QEvent::KeyPress, key, true);  // the keyboard's auto-repeat
         }
+    }
+
+    void releaseKey(Qt::Key key) {
+        const bool played = playing_.erase(key) > 0;
+        spy_.ups.clear();
+        QWidget* at = sendKey(QEvent::KeyRelease, key);
+        // Only a key-up that reaches the keyboard looks its key up.
+        const bool reached = at->window() == keyboard_ || !spy_.ups.empty();
+        if (!played && reached) allowUnplayedUp(key);
+        if (played && !reached) ++lostUps_;
     }
 
     // A key-up acts a moment after it comes (so that X's repeats stay repeats): let the last
     // one act before the set or an offset changes under it.
     void awaitKeyUps() {
+        keyUpsActed_ = true;
         if (!sinceKeyUp_.isValid()) return;
         const qint64 left = Keyboard::kKeyUpGraceMs + 2 - sinceKeyUp_.elapsed();
         if (left > 0) QTest::qWait(static_cast<int>(left));
         QApplication::processEvents();
         sinceKeyUp_.invalidate();
-        lastUp_ = Qt::Key_unknown;
+        upSinceWait_.clear();
     }
 
-    // focusMoves(): gestures that move the focus (to another control, or to the Copy Board
-    // that an export shows) wait until no PC key is down. The 14-bit and XY panels pass a key
-    // on only while none of their controls has the focus, and the Copy Board not at all, so a
-    // key that goes down in one place and up in another never reaches the keyboard's release:
-    // its note would be left sounding.
-    //
-    // Focus to a random control of a random panel. Keyboard panel boxes are left out: typing
-    // into its set box changes the set under held keys.
+    // Focus to a random control of a random panel, the Copy Board or the main window, also
+    // while keys are down: the 14-bit and XY panels pass a key on only while none of their
+    // controls has the focus, the Copy Board and the main window not at all. Keyboard panel
+    // boxes are left out: typing into its set box changes the set under held keys.
     void focusGesture() {
-        if (!held_.empty()) return;  // see focusMoves()
-        awaitKeyUps();
-        const int i = pick(kPanelCount);
-        QWidget* w = panel(i);
+        const int i = pick(kPanelCount + 2);
+        QWidget* w = i < kPanelCount ? panel(i) : i == kPanelCount ? boardWindow() : main_.get();
         w->activateWindow();
         QApplication::setActiveWindow(w);
+        if (w == boardWindow()) {
+            main_->copyBoard().window()->Text1->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (i == kKeyboardNdx) {
             keyboard_->controls().tasto[static_cast<std::size_t>(pick(192))]->setFocus(Qt::OtherFocusReason);
             return;
@@ -207,9 +264,8 @@ protected:
         }
     }
 
+    // A press gives the pad the focus, also while keys are down.
     void padGesture() {
-        if (!held_.empty()) return;  // a press gives the pad the focus: see focusMoves()
-        awaitKeyUps();
         XYin7* p = pads_[static_cast<std::size_t>(pick(2))];
         XyPad* pad = p->Picture1[static_cast<std::size_t>(pick(8))];
         const int size = pad->width();
@@ -256,9 +312,7 @@ protected:
 
     void buttonGesture() {
         QWidget* w = panel(pick(8));
-        const int what = pick(20);
-        // An export shows the Copy Board, which takes the keyboard: see focusMoves().
-        if (what >= 16 && !held_.empty()) return;
+        const int what = pick(20);  // an export shows the Copy Board, also while keys are down
         const char* name = what < 16 ? "Send_button" : what < 17 ? "ccCallButton" : what < 18 ? "PfieldButton"
                                                                                          : "ValuesList_button";
         if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
@@ -283,6 +337,11 @@ protected:
         ASSERT_TRUE(back.value() == state_.setup) << "the record changed through the file";
     }
 
+    QWidget* boardWindow() {
+        if (!main_->copyBoard().window()) main_->copyBoard().open();
+        return main_->copyBoard().window();
+    }
+
     std::string history() const {
         std::string h;
         for (const auto& l : history_) h += "  " + l + "\n";
@@ -305,9 +364,20 @@ protected:
     std::set<Qt::Key> held_;
     std::map<std::pair<int, int>, int> sounding_;  // (channel, note) -> note-ons not yet off
     std::size_t noteOns_ = 0, sent_ = 0;
+    std::size_t lostUps_ = 0;  // key-ups of playing keys that no panel passed on
     QElapsedTimer sinceKeyUp_;
-    Qt::Key lastUp_ = Qt::Key_unknown;
+    std::set<Qt::Key> upSinceWait_;  // keys gone up since the key-ups last had their moment
     bool ctrlPlays_ = false;  // Ctrl went down and no key has gone up without a modifier since
+    KeyUpSpy spy_;
+    // Keys whose key-down played a note (the key-up ends it), and the key pressed in this gesture.
+    std::set<Qt::Key> playing_;
+    Qt::Key pressed_ = Qt::Key_unknown;
+    // A key-up that reaches the keyboard when its key-down did not still sends the note-off of
+    // the key's event (and ends a note another key holds on that event, Z and X sharing one
+    // held flag): one such note-off is expected per key-up of a key that played nothing, once
+    // it reaches the keyboard. It is counted before any note that sounds.
+    std::map<std::pair<int, int>, int> unplayedUps_;
+    bool keyUpsActed_ = false;
 };
 
 TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
@@ -333,7 +403,7 @@ TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
     while (!held_.empty()) {
         const Qt::Key key = *held_.begin();
         held_.erase(held_.begin());
-        sendKey(QEvent::KeyRelease, key);
+        releaseKey(key);
         sinceKeyUp_.start();
     }
     awaitKeyUps();
@@ -342,6 +412,7 @@ TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
         EXPECT_EQ(n, 0) << "channel " << note.first + 1 << " note " << note.second << " was left sounding";
     EXPECT_GT(noteOns_, 100u) << "the soak played too few notes to mean anything";
     EXPECT_GT(sent_, 10000u);
+    EXPECT_GT(lostUps_, 50u) << "too few keys went up where no panel passes them on";
     ASSERT_NO_FATAL_FAILURE(checkRecord());
 
     malloc_trim(0);
@@ -349,6 +420,7 @@ TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
     const long long grown = static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAfterWarmUp);
     RecordProperty("messages", static_cast<int>(sent_));
     RecordProperty("note_ons", static_cast<int>(noteOns_));
+    RecordProperty("lost_key_ups", static_cast<int>(lostUps_));
     RecordProperty("heap_growth_bytes", static_cast<int>(grown));
     EXPECT_LE(grown, 1024 * 1024) << "heap grew from " << heapAfterWarmUp << " to " << heapAtEnd << " bytes";
 }

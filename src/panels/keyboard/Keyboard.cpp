@@ -575,8 +575,10 @@ void Keyboard::checkWatchedUps() {
         if (!w.passedOn) unanswered.push_back(w);
         return true;
     });
+    // Key-ups passed on act first, in the order they came: the steps below then see what those
+    // let go of (the Ctrl-played key is released once, not by both).
+    if (!unanswered.empty()) flushKeyUp();
     for (const WatchedUp& w : unanswered) {
-        if (pendingUp_ && pendingUp_->keyCode == w.keyCode) continue;  // its own key-up acts
         // The steps of a key-up that came through, each only while it still holds something:
         // a key-up passed on meanwhile may have let go already.
         if (w.shift == 0 && CtrlHeld_) {

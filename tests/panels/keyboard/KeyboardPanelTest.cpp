@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "panels/keyboard/KeyButton.h"
@@ -885,6 +886,22 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
     }
     EXPECT_EQ(sent(), Msgs{});
     EXPECT_TRUE(ui().Check1->isChecked());
+}
+
+// Ctrl let go where it is passed on, then at once a note key let go elsewhere, both acting
+// only later: the key Ctrl played is released once.
+TEST_F(KeyboardKeyUpElsewhere, CtrlUpPassedOnAndAKeyUpElsewhereReleaseTheCtrlKeyOnce) {
+    glide(12, Qt::NoModifier);
+    focus(sliders7.get());
+    atFocus(QEvent::KeyPress);
+    modifierAtFocus(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(t.midi.messages(), (Msgs{{144, 25, 64}, {144, 36, 64}}));
+    t.midi.clear();
+    modifierAtFocus(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    release(Qt::Key_Z, Qt::NoModifier, plain.get());
+    // Both wait past their grace moment before the program gets to them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * Keyboard::kKeyUpGraceMs));
+    EXPECT_EQ(sent(), (Msgs{{128, 36, 64}, {128, 25, 64}}));
 }
 
 }  // namespace
