@@ -1,5 +1,8 @@
 #include "shell/CommandLine.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "Version.h"
 
 namespace zelk {
@@ -19,6 +22,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         cl.setupPath += args[i];
     }
     return cl;
+}
+
+std::string absoluteSetupPath(const std::string& path) {
+    if (path.empty()) return path;
+    const std::filesystem::path p(path);
+    if (p.is_absolute()) return path;
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(p, ec);
+    return ec ? path : abs.lexically_normal().string();
 }
 
 std::string usageText() {

@@ -14,6 +14,9 @@ struct CommandLine {
 
 // `args` excludes the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+// A relative setup path made absolute against the working folder, so that the setup's folder
+// (where the next Save starts) is known; an empty or absolute path comes back unchanged.
+std::string absoluteSetupPath(const std::string& path);
 std::string usageText();
 std::string versionText();
 

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     zelk::frmMain main(state, port, prompts);
     prompts.setParent(&main);
     closeOnSignals(main);
-    main.startUp(cl.setupPath);
+    main.startUp(zelk::absoluteSetupPath(cl.setupPath));
     if (main.ended()) return 0;
     main.show();
     return app.exec();

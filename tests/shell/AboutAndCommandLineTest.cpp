@@ -1,6 +1,8 @@
 // The About window's closing rules and the command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,14 @@ TEST(CommandLine, ArgumentsJoinIntoOnePath) {
     }
     EXPECT_NE(versionText().find(kVersion), std::string::npos);
     EXPECT_NE(usageText().find("zelk [SETUP FILE]"), std::string::npos);
+}
+
+TEST(CommandLine, ARelativeSetupPathIsTakenFromTheWorkingFolder) {
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(absoluteSetupPath("live.stp"), cwd + "/live.stp");
+    EXPECT_EQ(absoluteSetupPath("./sets/my live.stp"), cwd + "/sets/my live.stp");
+    EXPECT_EQ(absoluteSetupPath("/x/live.stp"), "/x/live.stp");
+    EXPECT_EQ(absoluteSetupPath(""), "");
 }
 
 TEST(About, TitleCarriesTheProjectVersion) {
