@@ -221,6 +221,12 @@ protected:
         QApplication::processEvents();
         sinceKeyUp_.invalidate();
         upSinceWait_.clear();
+        // Alt is the only one that ticks the sustain here: once it is up, wherever it went up,
+        // so is the pedal.
+        if (!held_.count(Qt::Key_Alt) && keyboard_->controls().Check1->isChecked() && !pedalReported_) {
+            pedalReported_ = true;
+            ADD_FAILURE() << "the sustain pedal stayed down after Alt went up; last gestures:\n" << history();
+        }
     }
 
     // Focus to a random control of a random panel, the Copy Board or the main window, also
@@ -366,7 +372,8 @@ protected:
     std::size_t noteOns_ = 0, sent_ = 0;
     std::size_t lostUps_ = 0;  // key-ups of playing keys that no panel passed on
     QElapsedTimer sinceKeyUp_;
-    std::set<Qt::Key> upSinceWait_;  // keys gone up since the key-ups last had their moment
+    std::set<Qt::Key> upSinceWait_;
+    bool pedalReported_ = false;  // keys gone up since the key-ups last had their moment
     bool ctrlPlays_ = false;  // Ctrl went down and no key has gone up without a modifier since
     KeyUpSpy spy_;
     // Keys whose key-down played a note (the key-up ends it), and the key pressed in this gesture.
