@@ -171,12 +171,20 @@ protected:
         return target;
     }
 
+    // A key pressed with Ctrl or Alt while the main window has the focus is one of its menus'
+    // accelerators (Ctrl+M opens the modal device dialog): such presses are left out.
+    bool isMenuKey(Qt::Key key) const {
+        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        const bool modified = held_.count(Qt::Key_Control) || held_.count(Qt::Key_Alt);
+        return at && at->window() == main_.get() && modified && key != Qt::Key_Control && key != Qt::Key_Alt;
+    }
+
     // Presses, releases and auto-repeats of a few keys at a time.
     void keyGesture() {
         const int what = pick(10);
         if (held_.empty() || (what < 3 && held_.size() < 4)) {  // press a key not yet down
             const Qt::Key key = kPlayKeys[static_cast<std::size_t>(pick(static_cast<int>(kPlayKeys.size())))];
-            if (held_.count(key)) return;
+            if (held_.count(key) || isMenuKey(key)) return;
             // Nobody presses a key again within the moment its key-up waits for a repeat (also
             // when other keys went up since: a key-up the keyboard only saw waits its moment).
             if (upSinceWait_.count(key)) awaitKeyUps();
@@ -195,7 +203,7 @@ protected:
             if (!held_.count(Qt::Key_Control) && !held_.count(Qt::Key_Alt)) ctrlPlays_ = false;
             sinceKeyUp_.start();
             upSinceWait_.insert(key);
-        } else {
+        } else if (!isMenuKey(key)) {
             pressed_ = key;
             sendKey(QEvent::KeyPress, key, true);  // the keyboard's auto-repeat
         }
