@@ -579,7 +579,7 @@ void SliderPanel::update() {
     const bool maximized = isMaximized();
     if (!maximized && (kind_.fourteenBit || !isMinimized())) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
-        resizeOuter(QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
+        outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
     }
     setWindowState(r.win_state == 1 ? Qt::WindowMinimized : r.win_state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
     text2_->setText(q(plainText(r.chan + 1)));
@@ -622,37 +622,20 @@ void SliderPanel::setToolStripVisible(bool visible) {
     layoutPanel();
 }
 
-// The stored width and height are the window's outer size, frame included. Before the window
-// manager has framed the window its frame is unknown; the size is then set once more when the
-// frame is known, so that loading and saving a setup keeps the stored size.
-void SliderPanel::resizeOuter(QSize outer) {
-    const QSize frame = frameGeometry().size() - size();
-    resize(std::max(0, outer.width() - frame.width()), std::max(0, outer.height() - frame.height()));
-    if (frame.isNull()) pendingOuter_ = outer; else pendingOuter_.reset();
-}
-
-void SliderPanel::applyPendingOuter() {
-    if (!pendingOuter_ || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
-    if ((frameGeometry().size() - size()).isNull()) return;
-    const QSize outer = *pendingOuter_;
-    pendingOuter_.reset();
-    resizeOuter(outer);
-}
-
 void SliderPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    applyPendingOuter();
+    outerSize_.applyPending(*this);
     layoutPanel();
 }
 
 void SliderPanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    applyPendingOuter();
+    outerSize_.applyPending(*this);
 }
 
 void SliderPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    applyPendingOuter();
+    outerSize_.applyPending(*this);
 }
 
 void SliderPanel::layoutPanel() {

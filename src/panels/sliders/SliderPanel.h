@@ -9,6 +9,7 @@
 
 #include "model/SetupRec.h"
 #include "shell/PanelEnv.h"
+#include "shell/OuterSize.h"
 #include "shell/PanelWindow.h"
 
 class QCheckBox;
@@ -97,8 +98,6 @@ private:
     void exportBlock(int which);
 
     void forwardKey(QKeyEvent* event, bool down);
-    void resizeOuter(QSize outer);
-    void applyPendingOuter();
     bool childHasFocus() const;
 
     const SliderKind& kind_;
@@ -132,7 +131,7 @@ private:
     std::vector<QLabel*> numberLabels_;  // labl_ctlr_num
     std::vector<QLabel*> valueLabels_;   // Label1
     std::vector<int> pressValue_;        // position at the press of each thumb
-    std::optional<QSize> pendingOuter_;  // stored outer size, set again once the frame is known
+    OuterSize outerSize_;  // stored outer size, set again once the frame is known
 };
 
 }  // namespace zelk

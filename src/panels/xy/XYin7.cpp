@@ -309,7 +309,7 @@ void XYin7::Form_Load() {
 void XYin7::showEvent(QShowEvent* e) {
     if (!created_) Form_Load();
     QWidget::showEvent(e);
-    applyPendingOuter();
+    outerSize_.applyPending(*this);
 }
 
 void XYin7::update() {
@@ -324,7 +324,7 @@ void XYin7::fillFromRecord() {
     PanelRec& r = rec();
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
-        resizeOuter(QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
+        outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
     }
     const Qt::WindowStates wanted = r.win_state == 1   ? Qt::WindowMinimized
                                     : r.win_state == 2 ? Qt::WindowMaximized
@@ -365,34 +365,14 @@ void XYin7::fill_DD() {
     }
 }
 
-// The stored width and height are the window's outer size, frame included, as the slider
-// panels keep theirs. Before the window manager has framed the window its frame is unknown;
-// the size is then set once more when it is known, so that a load and a save keep the size.
-void XYin7::resizeOuter(QSize outer) {
-    const QSize frame = frameGeometry().size() - size();
-    resize(std::max(0, outer.width() - frame.width()), std::max(0, outer.height() - frame.height()));
-    if (frame.isNull())
-        pendingOuter_ = outer;
-    else
-        pendingOuter_.reset();
-}
-
-void XYin7::applyPendingOuter() {
-    if (!pendingOuter_ || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
-    if ((frameGeometry().size() - size()).isNull()) return;
-    const QSize outer = *pendingOuter_;
-    pendingOuter_.reset();
-    resizeOuter(outer);
-}
-
 void XYin7::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    applyPendingOuter();
+    outerSize_.applyPending(*this);
 }
 
 void XYin7::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    applyPendingOuter();
+    outerSize_.applyPending(*this);
 }
 
 void XYin7::closeEvent(QCloseEvent* e) {

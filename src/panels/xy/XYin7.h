@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/PanelEnv.h"
+#include "shell/OuterSize.h"
 #include "shell/PanelWindow.h"
 
 class QCheckBox;
@@ -95,8 +96,6 @@ private:
     void connectHandlers();
     void Form_Load();
     void fillFromRecord();
-    void resizeOuter(QSize outer);
-    void applyPendingOuter();
     void loadToolStrip(int k);
     void showAxes(int k, int X, int Y);
     void setAxisText(QLabel* l, const QString& t);
@@ -118,7 +117,7 @@ private:
     PanelEnv& env_;
     State st_;
     bool created_ = false;
-    std::optional<QSize> pendingOuter_;  // stored outer size, set again once the frame is known
+    OuterSize outerSize_;  // stored outer size, set again once the frame is known
 };
 
 }  // namespace zelk
