@@ -332,18 +332,23 @@ Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t
     };
     if (path.empty()) return failed("no file name given");
 
+    // Saving through a link writes the file it names, and keeps the link; a dangling link
+    // gets its target created. Each link is read in turn, relative ones from their own folder.
     fs::path target(path);
-    std::error_code ec;
-    // Saving through a link replaces the file it names, not the link.
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(target, ec)) break;
+        if (hops == 40) return failed("it is a chain of more than 40 symbolic links");
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return failed(ec.message());
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
     if (!target.has_filename()) return failed("the name is a folder");
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) return failed("it is a folder");
+    if (exists && !S_ISREG(old.st_mode)) return failed("it is not a regular file (a device, pipe or socket)");
 
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device rd;
@@ -370,6 +375,7 @@ Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t
             if (errno == EINTR) continue;
             return abandon(errno);
         }
+        if (n == 0) return abandon(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) return abandon(errno);
@@ -393,22 +399,28 @@ Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t
 
 Status WriteSetupFile(const std::string& path, const SetupRec& rec) {
     Result<Bytes> bytes = encodeSetup(rec);
-    if (!bytes) return bytes.error();
+    if (!bytes) return Error{"Cannot save \"" + path + "\": " + bytes.message()};
     return WriteFileAtomically(path, bytes.value());
 }
 
 Result<SetupRec> ReadSetupFile(const std::string& path) {
     auto failed = [&](const std::string& why) { return Error{"Cannot open \"" + path + "\": " + why}; };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO or a device returns at once; its type is then
+    // checked before anything is read, and only regular files are.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return failed("the file does not exist. Check the name and the folder.");
         return failed(systemError(errno) + ". Check that it is a file you may read.");
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        return failed("it is a folder, not a setup file.");
+        if (folder) return failed("it is a folder, not a setup file.");
+        return failed("it is not a regular file (a pipe, device or socket), so it cannot be a setup file.");
     }
+    // Regular files never block; reads go back to normal blocking mode.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Nothing beyond the longest possible record is ever read.
     Bytes data;
     const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
@@ -417,7 +429,7 @@ Result<SetupRec> ReadSetupFile(const std::string& path) {
     for (;;) {
         if (done == data.size()) {
             if (done >= kMaxSetupFileSize || size != 0) break;
-            data.resize(std::min(kMaxSetupFileSize, done + 65536));  // size unknown (a pipe)
+            data.resize(std::min(kMaxSetupFileSize, done + 65536));  // size unknown (/proc and the like)
         }
         const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
         if (n < 0) {

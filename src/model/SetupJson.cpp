@@ -77,15 +77,50 @@ struct FieldError {
     std::string message;
 };
 
+// A piece of the user's input as it may appear in a message: control characters escaped (so
+// nothing reaches a terminal as a control sequence), and at most about 40 characters of it.
+std::string excerpt(std::string_view text, std::size_t longest = 40) {
+    std::string out;
+    std::size_t i = 0;
+    for (; i < text.size() && out.size() < longest; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        char esc[8];
+        if (b < 0x20 || b == 0x7F) {
+            std::snprintf(esc, sizeof esc, "\\u%04x", b);
+            out += esc;
+        } else if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {  // a C1 control in UTF-8
+            std::snprintf(esc, sizeof esc, "\\u%04x", next);
+            out += esc;
+            ++i;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    // Never end inside a UTF-8 sequence.
+    if (i < text.size()) {
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+        out += "...";
+    }
+    return out;
+}
+
+// The value the user gave, for a message. Arrays and objects are named by their kind and
+// size, never written out: they may be nested deeper than any stack.
 std::string shown(const Json& v) {
-    std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
+    if (v.is_array()) return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries");
+    if (v.is_object()) return "an object of " + std::to_string(v.size()) + (v.size() == 1 ? " member" : " members");
+    if (v.is_string()) return "\"" + excerpt(v.get_ref<const std::string&>()) + "\"";
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) { throw FieldError{path + " " + what}; }
 
-std::string sub(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string sub(const std::string& path, const std::string& key) {
+    const std::string shownKey = excerpt(key);
+    return path.empty() ? shownKey : path + "." + shownKey;
+}
 std::string at(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 template <class T>
@@ -367,7 +402,7 @@ Result<SetupRec> ParseSetupJson(std::string_view text, const SetupRec& base) {
         if (const auto end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
             what.erase(0, end + 2);
         }
-        return Error{"This is not valid JSON: " + what};
+        return Error{"This is not valid JSON: " + excerpt(what, 300)};
     }
     return SetupFromJson(doc, base);
 }

@@ -34,10 +34,22 @@ constexpr const char* kUsage =
     "the file (truth values -1 and 0). dump followed by build gives back the same file.\n"
     "Exit status: 0 on success, 1 on any error.\n";
 
+// One line on standard error. File names come from the user and may hold control characters:
+// they are shown as \xNN, so nothing reaches the terminal as a control sequence.
 int failure(const std::string& message) {
-    std::string line = message;
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
+    std::string line;
+    line.reserve(message.size());
+    for (const char c : message) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r') {
+            line += ' ';
+        } else if (b < 0x20 || b == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", b);
+            line += esc;
+        } else {
+            line += c;
+        }
     }
     std::cerr << "zelk-setup: " << line << '\n';
     return 1;

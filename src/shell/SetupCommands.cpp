@@ -1,7 +1,6 @@
 #include "shell/SetupCommands.h"
 
 #include <QCheckBox>
-#include <QSaveFile>
 #include <QString>
 #include <QWidget>
 
@@ -19,22 +18,6 @@ namespace {
 constexpr char kSeparator = '/';
 
 std::string caption(const std::string& prefix, const char* text) { return prefix + text; }
-
-// Encodes the record and replaces the file atomically: on any failure the old file stays.
-Status writeSetup(const std::string& path, const SetupRec& rec) {
-    Result<Bytes> bytes = encodeSetup(rec);
-    if (!bytes) return bytes.error();
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{"the file cannot be written (" + file.errorString().toStdString() +
-                     "); choose another folder or name"};
-    const Bytes& b = bytes.value();
-    if (file.write(reinterpret_cast<const char*>(b.data()), static_cast<qint64>(b.size())) !=
-            static_cast<qint64>(b.size()) ||
-        !file.commit())
-        return Error{"writing failed (" + file.errorString().toStdString() + "); the old file is unchanged"};
-    return Status::success();
-}
 
 }  // namespace
 
@@ -143,11 +126,10 @@ void SaveSetup(frmMain& main) {
     Status saved = [&] {
         WaitCursor wait;
         SaveWindowsToSetup(main);
-        return writeSetup(*chosen, st.setup);
+        return WriteSetupFile(*chosen, st.setup);
     }();
     if (!saved) {
-        main.prompts().message("The setup could not be saved to \"" + *chosen + "\": " + saved.message() +
-                               "\nThe file on disk is unchanged.");
+        main.prompts().message("The setup could not be saved. " + saved.message());
         return;
     }
     st.FileName = *chosen;

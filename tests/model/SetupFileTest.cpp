@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "SetupFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "model/SetupDefaults.h"
 
 namespace zelk {
@@ -325,6 +327,45 @@ TEST(SetupFileIO, FailedSaveLeavesTheOldFile) {
     EXPECT_THAT(s.message(), HasSubstr("Copy Board"));
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A write that fails part-way (here at the file size limit, as on a full disk) must never
+// replace the old file: it stays byte for byte, and no temporary file is left.
+TEST(SetupFileIO, WriteThatFailsPartWayLeavesTheOldFile) {
+    test::ScratchDir dir;
+    const std::string path = dir / "live.stp";
+    const Bytes old = test::fixtureBytes("defaults.stp");
+    test::writeBytes(path, old);
+    SetupRec rec = DefaultSavedSetup();
+    rec.BoardText = std::string(30000, 'q');
+    Status s = Status::success();
+    for (const rlim_t limit : {0, 4096, 20000}) {
+        SCOPED_TRACE(limit);
+        {
+            test::FileSizeLimit full(limit);
+            s = WriteSetupFile(path, rec);
+        }
+        ASSERT_FALSE(s.ok());
+        EXPECT_THAT(s.message(), HasSubstr(std::strerror(EFBIG)));
+        EXPECT_THAT(s.message(), HasSubstr("unchanged"));
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
+}
+
+TEST(SetupFileIO, NonRegularFilesAreRefusedWithoutWaiting) {
+    test::ScratchDir dir;
+    const std::string fifo = dir / "fifo.stp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const Result<SetupRec> r = ReadSetupFile(path);
+        ASSERT_FALSE(r.ok());
+        EXPECT_THAT(r.message(), HasSubstr("not a regular file"));
+    }
+    const Status w = WriteSetupFile(fifo, DefaultSavedSetup());
+    ASSERT_FALSE(w.ok());
+    EXPECT_THAT(w.message(), HasSubstr("not a regular file"));
 }
 
 TEST(SetupFileIO, WritesThroughALink) {

@@ -1,6 +1,7 @@
 // Runs the built zelk-setup program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -112,6 +113,10 @@ TEST(ZelkSetupCli, ErrorsAreOneLineAndWriteNothing) {
     test::writeBytes(dir / "long.json", Bytes(longText.begin(), longText.end()));
     const Bytes old = test::fixtureBytes("reference.stp");
     test::writeBytes(dir / "old.stp", old);
+    ASSERT_EQ(::mkfifo((dir / "fifo.stp").c_str(), 0600), 0);
+    // A value of the wrong type nested far deeper than any stack could quote.
+    const std::string deep = "{\"MidiInDev\": " + std::string(65536, '[') + std::string(65536, ']') + "}";
+    test::writeBytes(dir / "deep.json", Bytes(deep.begin(), deep.end()));
 
     struct Case {
         std::string args;
@@ -130,6 +135,9 @@ TEST(ZelkSetupCli, ErrorsAreOneLineAndWriteNothing) {
         {"build " + d + "long.json " + d + "out.stp", "65535"},
         {"build " + d + "byte300.json " + d + "old.stp", "Panels[0].chan is 300"},
         {"defaults " + d + "no-such-folder/out.stp", "No such file"},
+        {"dump " + d + "fifo.stp", "not a regular file"},
+        {"defaults " + d + "fifo.stp", "not a regular file"},
+        {"build " + d + "deep.json " + d + "out.stp", "MidiInDev is an array of 1 entry"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -142,6 +150,41 @@ TEST(ZelkSetupCli, ErrorsAreOneLineAndWriteNothing) {
         EXPECT_EQ(test::readBytes(dir / "old.stp"), old);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+}
+
+// Keys come from the user's document: in a message they are escaped and cut short, so a key
+// cannot send control sequences to the terminal or flood it.
+TEST(ZelkSetupCli, KeysInMessagesAreEscapedAndShort) {
+    test::ScratchDir dir;
+    const std::string d = dir.path().string() + "/";
+    const std::string esc = R"({"\u001b]0;owned\u0007\u001b[2J": 1})";
+    test::writeBytes(dir / "esc.json", Bytes(esc.begin(), esc.end()));
+    const std::string huge = "{\"" + std::string(1 << 20, 'k') + "\": 1}";
+    test::writeBytes(dir / "huge.json", Bytes(huge.begin(), huge.end()));
+
+    const RunResult e = zelkSetup(dir, "build " + d + "esc.json " + d + "out.stp");
+    EXPECT_EQ(e.status, 1);
+    EXPECT_THAT(e.err, HasSubstr("\\u001b]0;owned\\u0007"));
+    EXPECT_THAT(e.err, HasSubstr("is not a field"));
+    for (const char c : e.err) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << int(c);
+
+    const RunResult h = zelkSetup(dir, "build " + d + "huge.json " + d + "out.stp");
+    EXPECT_EQ(h.status, 1);
+    EXPECT_THAT(h.err, HasSubstr("kkk..."));
+    EXPECT_LT(h.err.size(), 300u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.stp"));
+}
+
+// A link whose target does not exist yet: the target is made and the link stays a link, as
+// when the program saves through it.
+TEST(ZelkSetupCli, SavingThroughADanglingLinkWritesItsTarget) {
+    test::ScratchDir dir;
+    std::filesystem::create_directory(dir / "store");
+    std::filesystem::create_symlink("store/real.stp", dir / "link.stp");
+    const RunResult r = zelkSetup(dir, "defaults " + (dir / "link.stp").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.stp"));
+    EXPECT_EQ(test::readBytes(dir / "store" / "real.stp"), test::fixtureBytes("defaults.stp"));
 }
 
 }  // namespace

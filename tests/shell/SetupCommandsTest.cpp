@@ -2,14 +2,20 @@
 // the record and the windows, and failures that change nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QDir>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "ShellFixture.h"
+#include "support/FileSizeLimit.h"
 #include "shell/SetupCommands.h"
 
 using namespace zelk;
@@ -292,6 +298,42 @@ TEST_F(Started, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(fileBytes(file), before);
 }
 
+// A write that fails half-way, as on a full disk: the old file stays byte for byte, nothing
+// else is left in its folder, the message says why, and the captions do not change.
+TEST_F(Started, SaveOnAFullDiskLeavesTheOldFile) {
+    const std::string file = s.writeFile("full.stp", savedSetup({5}));
+    s.prompts.fileAnswers.push_back(file);
+    OpenSetup(*s.main);
+    const std::vector<char> before = fileBytes(file);
+    const auto caps = captions();
+    const auto filesBefore = QDir(QFileInfo(QString::fromStdString(file)).path()).entryList(QDir::Files);
+
+    s.state.setup.BoardText = std::string(20000, 'x');
+    s.prompts.fileAnswers.push_back(file);
+    {
+        test::FileSizeLimit full(8192);
+        SaveSetup(*s.main);
+    }
+    ASSERT_EQ(s.prompts.messages.size(), 1u);
+    EXPECT_NE(s.prompts.messages[0].find(file), std::string::npos);
+    EXPECT_NE(s.prompts.messages[0].find(std::strerror(EFBIG)), std::string::npos) << s.prompts.messages[0];
+    EXPECT_NE(s.prompts.messages[0].find("unchanged"), std::string::npos);
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(QDir(QFileInfo(QString::fromStdString(file)).path()).entryList(QDir::Files), filesBefore);
+    EXPECT_EQ(captions(), caps);
+}
+
+// A FIFO (or any other file that is not a regular one) is refused at once, not waited on.
+TEST_F(Started, OpeningAFifoIsRefused) {
+    const std::string fifo = s.path("fifo.stp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    s.prompts.fileAnswers.push_back(fifo);
+    OpenSetup(*s.main);
+    ASSERT_EQ(s.prompts.messages.size(), 1u);
+    EXPECT_NE(s.prompts.messages[0].find("not a regular file"), std::string::npos) << s.prompts.messages[0];
+    EXPECT_EQ(s.state.FileName, "");
+}
+
 TEST_F(Started, ShortTitlesAreUsedWhole) {
     s.prompts.fileAnswers.push_back(s.path("ab"));
     SaveSetup(*s.main);
@@ -302,6 +344,18 @@ TEST_F(Started, ShortTitlesAreUsedWhole) {
 }  // namespace
 
 namespace {
+
+// A link whose target is not there yet: the target is made, the link stays.
+TEST_F(Started, SaveOntoADanglingLinkMakesItsTarget) {
+    const std::string target = s.path("made.stp");
+    const std::string link = s.path("dangling.stp");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(link)));
+    s.prompts.fileAnswers.push_back(link);
+    SaveSetup(*s.main);
+    EXPECT_TRUE(s.prompts.messages.empty());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    EXPECT_TRUE(ReadSetupFile(target).ok());
+}
 
 // Saving onto a link to a setup kept elsewhere writes the file it points at and keeps the link.
 TEST_F(Started, SaveOntoALinkWritesItsTargetAndKeepsTheLink) {
