@@ -59,8 +59,7 @@ static void sleep_until(double t_ms) {
     struct timespec ts;
     ts.tv_sec = (time_t)(t_ms / 1e3);
     ts.tv_nsec = (long)((t_ms - ts.tv_sec * 1e3) * 1e6);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, NULL) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, NULL) == EINTR) {}
 }
 
 /* ---- JACK side: every MIDI message that arrives, stamped when the process cycle sees it ---- */
@@ -75,8 +74,8 @@ static jack_port_t* in_port;
 static jack_ringbuffer_t* arrivals;
 static sem_t arrived;
 static volatile int overflow;
-static volatile int xruns;  /* counted by JACK's thread, read between phases */
-static volatile uint32_t most_in_cycle;  /* the most messages one cycle brought */
+static volatile int xruns;              /* counted by JACK's thread, read between phases */
+static volatile uint32_t most_in_cycle; /* the most messages one cycle brought */
 
 static int on_xrun(void* arg) {
     (void)arg;
@@ -131,14 +130,13 @@ static int next_arrival(Arrival* a, double deadline) {
 
 static void drain(double quiet_ms) {
     Arrival a;
-    while (next_arrival(&a, now_ms() + quiet_ms)) {
-    }
+    while (next_arrival(&a, now_ms() + quiet_ms)) {}
 }
 
 /* ---- X side ---- */
 
 static Display* dpy;
-static Window own;  /* the floor's window */
+static Window own; /* the floor's window */
 
 static void window_name(Window w, char* out, size_t size) {
     out[0] = 0;
@@ -147,8 +145,7 @@ static void window_name(Window w, char* out, size_t size) {
     int format;
     unsigned long n, after;
     unsigned char* data = NULL;
-    if (XGetWindowProperty(dpy, w, net, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success &&
-        data) {
+    if (XGetWindowProperty(dpy, w, net, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
         snprintf(out, size, "%s", (char*)data);
         XFree(data);
         return;
@@ -413,8 +410,8 @@ int main(int argc, char** argv) {
     }
     const double med = quantile(lat, got, 0.5), p95 = quantile(lat, got, 0.95);
     const double lo = got ? lat[0] : 0, hi = got ? lat[got - 1] : 0;
-    printf("%s single n=%d median=%.3f p95=%.3f min=%.3f max=%.3f lost=%d xruns=%d\n", label, got, med, p95, lo, hi, lost,
-           xrun_count() - xruns_before);
+    printf("%s single n=%d median=%.3f p95=%.3f min=%.3f max=%.3f lost=%d xruns=%d\n", label, got, med, p95, lo, hi,
+           lost, xrun_count() - xruns_before);
     fflush(stdout);
 
     /* Bursts: press and release the keys in turn, one event every 1/RATE s. */
@@ -458,10 +455,11 @@ int main(int argc, char** argv) {
         const double bmed = quantile(blat, matched, 0.5), bp99 = quantile(blat, matched, 0.99);
         const double bmax = matched ? blat[matched - 1] : 0;
         const int lost_offs = offs < npress ? npress - offs : 0;
-        printf("%s burst rate=%d events=%d sent_in=%.1f noteons=%d noteoffs=%d lost_on=%d lost_off=%d wrong=%d "
-               "late=%d median=%.3f p99=%.3f max=%.3f xruns=%d most_in_cycle=%u\n",
-               label, burst_rate[b], events, end - start, matched, offs, npress - matched, lost_offs, wrong, late,
-               bmed, bp99, bmax, xrun_count() - burst_xruns, (unsigned)most_in_cycle);
+        printf(
+            "%s burst rate=%d events=%d sent_in=%.1f noteons=%d noteoffs=%d lost_on=%d lost_off=%d wrong=%d "
+            "late=%d median=%.3f p99=%.3f max=%.3f xruns=%d most_in_cycle=%u\n",
+            label, burst_rate[b], events, end - start, matched, offs, npress - matched, lost_offs, wrong, late, bmed,
+            bp99, bmax, xrun_count() - burst_xruns, (unsigned)most_in_cycle);
         fflush(stdout);
         free(sent);
         free(blat);

@@ -3,16 +3,16 @@
  * Usage: mapwait NAME PROGRAM [ARGS...]
  * Prints "<milliseconds> <pid>" and leaves the program running. Exit 1 on timeout (30 s). */
 #define _POSIX_C_SOURCE 200809L
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/Xatom.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 static double now_ms(void) {

@@ -10,7 +10,7 @@ ZELK_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format clang-tidy
   xvfb xdotool imagemagick x11-utils libx11-dev
 )
 

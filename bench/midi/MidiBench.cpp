@@ -131,8 +131,7 @@ void BM_Throughput_Jack(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         got = rig->rx->count.load() - start;
     } while (got != before);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - 0.1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - 0.1;
     state.counters["received_per_s"] = static_cast<double>(got) / seconds;
     state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(sent);
     state.SetItemsProcessed(state.iterations());

@@ -20,7 +20,7 @@ namespace zelk {
 
 namespace {
 
-constexpr int kFormWidth = 4845;   // twips
+constexpr int kFormWidth = 4845;  // twips
 constexpr int kFormHeight = 1485;
 
 // Names are shown whole: the drop-down list grows to its longest name.
@@ -34,9 +34,7 @@ void fitPopup(QComboBox* combo) {
 }
 
 // Selects `pos` when the list has that entry, else nothing; the stored value is left alone.
-void selectPosition(QComboBox* combo, int pos) {
-    combo->setCurrentIndex(pos >= 0 && pos < combo->count() ? pos : -1);
-}
+void selectPosition(QComboBox* combo, int pos) { combo->setCurrentIndex(pos >= 0 && pos < combo->count() ? pos : -1); }
 
 }  // namespace
 

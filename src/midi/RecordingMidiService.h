@@ -14,8 +14,8 @@ class RecordingMidiService : public MidiService {
 public:
     struct Call {
         enum Kind { Open, ShortMsg, Reset, Close } kind;
-        int arg = 0;             // device id for Open, handle otherwise
-        std::uint32_t msg = 0;   // packed message for ShortMsg
+        int arg = 0;            // device id for Open, handle otherwise
+        std::uint32_t msg = 0;  // packed message for ShortMsg
     };
 
     std::vector<std::string> outs{"Fake Out A", "Fake Out B"};

@@ -281,17 +281,17 @@ struct RtMidiService::Impl {
 
     std::string noSystemText() const {
         switch (choice) {
-        case MidiSystem::Alsa:
-            return "The ALSA sequencer cannot be opened (ZELK_MIDI_API is set to alsa). Load the ALSA "
-                   "sequencer (snd-seq) or unset ZELK_MIDI_API, then choose the device again in MIDI Setup.";
-        case MidiSystem::Jack:
-            return "No JACK server is running (ZELK_MIDI_API is set to jack). Start the JACK server, "
-                   "then choose the device again in MIDI Setup.";
-        case MidiSystem::Invalid:
-            return "ZELK_MIDI_API is set to \"" + invalidValue.substr(0, 40) +
-                   "\", which names no MIDI system. Set it to alsa or jack, or unset it, and start ZELK again.";
-        case MidiSystem::Auto:
-            break;
+            case MidiSystem::Alsa:
+                return "The ALSA sequencer cannot be opened (ZELK_MIDI_API is set to alsa). Load the ALSA "
+                       "sequencer (snd-seq) or unset ZELK_MIDI_API, then choose the device again in MIDI Setup.";
+            case MidiSystem::Jack:
+                return "No JACK server is running (ZELK_MIDI_API is set to jack). Start the JACK server, "
+                       "then choose the device again in MIDI Setup.";
+            case MidiSystem::Invalid:
+                return "ZELK_MIDI_API is set to \"" + invalidValue.substr(0, 40) +
+                       "\", which names no MIDI system. Set it to alsa or jack, or unset it, and start ZELK again.";
+            case MidiSystem::Auto:
+                break;
         }
         return "No MIDI system was found: the ALSA sequencer cannot be opened and no JACK server is "
                "running. Start a JACK server or load the ALSA sequencer, then choose the device again in "
@@ -375,8 +375,7 @@ int RtMidiService::open(Handle& handle, int id) {
     const bool virtualPort = id == 0 || id == -1;
     std::string target;
     if (!virtualPort) {
-        if (id < 1 || id > static_cast<int>(d.outPorts.size()))
-            return d.fail(kMidiBadDeviceId, std::to_string(id));
+        if (id < 1 || id > static_cast<int>(d.outPorts.size())) return d.fail(kMidiBadDeviceId, std::to_string(id));
         target = d.outPorts[static_cast<std::size_t>(id - 1)];
         if (d.outListSys != d.sys) return d.fail(kMidiDeviceGone, target);
     }
@@ -460,39 +459,39 @@ std::string RtMidiService::errorText(int code) {
     d_->joinWarmUp();
     const std::string& what = d_->detail[code];
     switch (code) {
-    case 0:
-        return "The MIDI operation succeeded.";
-    case kMidiNoSystem:
-        return d_->noSystemText();
-    case kMidiBadDeviceId:
-        return "There is no MIDI output device number " + what +
-               ". Open MIDI Setup and choose an output device.";
-    case kMidiDeviceGone:
-        return "The MIDI output device \"" + what.substr(0, 80) +
-               "\" is no longer there. Open MIDI Setup and choose an output device.";
-    case kMidiSystemStopped:
-        return "The JACK server has stopped. Start it again, then choose the device again in MIDI Setup.";
-    case kMidiNotOpen:
-        return "The MIDI output device is not open. Open MIDI Setup and choose an output device.";
-    case kMidiDriverError:
-        return "The MIDI system refused the operation: " + (what.empty() ? std::string("no reason given") : what.substr(0, 120)) +
-               ". Open MIDI Setup and choose the device again.";
-    case kMidiBadMessage:
-        return "The message is not a MIDI short message and was not sent.";
-    default:
-        return "Unknown MIDI error " + std::to_string(code) + ".";
+        case 0:
+            return "The MIDI operation succeeded.";
+        case kMidiNoSystem:
+            return d_->noSystemText();
+        case kMidiBadDeviceId:
+            return "There is no MIDI output device number " + what + ". Open MIDI Setup and choose an output device.";
+        case kMidiDeviceGone:
+            return "The MIDI output device \"" + what.substr(0, 80) +
+                   "\" is no longer there. Open MIDI Setup and choose an output device.";
+        case kMidiSystemStopped:
+            return "The JACK server has stopped. Start it again, then choose the device again in MIDI Setup.";
+        case kMidiNotOpen:
+            return "The MIDI output device is not open. Open MIDI Setup and choose an output device.";
+        case kMidiDriverError:
+            return "The MIDI system refused the operation: " +
+                   (what.empty() ? std::string("no reason given") : what.substr(0, 120)) +
+                   ". Open MIDI Setup and choose the device again.";
+        case kMidiBadMessage:
+            return "The message is not a MIDI short message and was not sent.";
+        default:
+            return "Unknown MIDI error " + std::to_string(code) + ".";
     }
 }
 
 std::string RtMidiService::systemName() const {
     d_->joinWarmUp();
     switch (d_->sys) {
-    case Sys::Alsa:
-        return "ALSA";
-    case Sys::Jack:
-        return "JACK";
-    case Sys::None:
-        break;
+        case Sys::Alsa:
+            return "ALSA";
+        case Sys::Jack:
+            return "JACK";
+        case Sys::None:
+            break;
     }
     return {};
 }

@@ -99,10 +99,9 @@ private:
 };
 
 Error textTooLong(const Field& f, std::size_t len) {
-    std::string what = std::string(f.name) == "BoardText"
-                           ? std::string("The Copy Board text (BoardText)")
-                           : "The comment " + std::to_string(f.entry) + " of panel " + std::to_string(f.panel) +
-                                 " (" + f.describe() + ")";
+    std::string what = std::string(f.name) == "BoardText" ? std::string("The Copy Board text (BoardText)")
+                                                          : "The comment " + std::to_string(f.entry) + " of panel " +
+                                                                std::to_string(f.panel) + " (" + f.describe() + ")";
     return Error{what + " is " + std::to_string(len) +
                  " bytes long; a setup file holds at most 65535 bytes per text. Shorten it and save again."};
 }
@@ -166,8 +165,7 @@ public:
                          " bytes follow: the file is cut short or is not a setup file.");
             return;
         }
-        s = Windows1252ToUtf8(
-            std::string_view(reinterpret_cast<const char*>(d_.data() + pos_), len));
+        s = Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(d_.data() + pos_), len));
         pos_ += len;
     }
 

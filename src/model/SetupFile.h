@@ -14,9 +14,9 @@ namespace zelk {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::size_t kMaxTextBytes = 65535;       // a text's 2-byte length
-inline constexpr std::size_t kPanelRecFixedSize = 995;    // a PanelRec without its comment bytes
-inline constexpr std::size_t kEmptySetupFileSize = 14412; // every text empty
+inline constexpr std::size_t kMaxTextBytes = 65535;        // a text's 2-byte length
+inline constexpr std::size_t kPanelRecFixedSize = 995;     // a PanelRec without its comment bytes
+inline constexpr std::size_t kEmptySetupFileSize = 14412;  // every text empty
 // Every text at its longest: 9 x 65 comments and the Copy Board text.
 inline constexpr std::size_t kMaxSetupFileSize =
     kEmptySetupFileSize + (kPanelCount * kPanelEntries + 1) * kMaxTextBytes;

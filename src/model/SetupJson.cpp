@@ -366,20 +366,20 @@ Result<SetupRec> SetupFromJson(const Json& doc, const SetupRec& base) {
     Result<SetupRec> result{base};
     SetupRec& r = result.value();
     try {
-        readObject(doc, "",
-                   {
-                       {"MidiInDev", intInto(r.MidiInDev)},
-                       {"MidiOutDev", intInto(r.MidiOutDev)},
-                       {"Panels", [&](const Json& v, const std::string& p) { readArray(v, p, r.Panels, readPanel); }},
-                       {"KbdEvents",
-                        [&](const Json& v, const std::string& p) { readArray(v, p, r.KbdEvents, readKbdEvent); }},
-                       {"KeyMap", intsInto(r.KeyMap)},
-                       {"KbdSetBase", intInto(r.KbdSetBase)},
-                       {"BoardText", [&](const Json& v, const std::string& p) { readText(v, p, r.BoardText); }},
-                       {"ShowPanels", intInto(r.ShowPanels)},
-                       {"UpdateOpt", intInto(r.UpdateOpt)},
-                       {"ScrollAlways", truthInto(r.ScrollAlways)},
-                   });
+        readObject(
+            doc, "",
+            {
+                {"MidiInDev", intInto(r.MidiInDev)},
+                {"MidiOutDev", intInto(r.MidiOutDev)},
+                {"Panels", [&](const Json& v, const std::string& p) { readArray(v, p, r.Panels, readPanel); }},
+                {"KbdEvents", [&](const Json& v, const std::string& p) { readArray(v, p, r.KbdEvents, readKbdEvent); }},
+                {"KeyMap", intsInto(r.KeyMap)},
+                {"KbdSetBase", intInto(r.KbdSetBase)},
+                {"BoardText", [&](const Json& v, const std::string& p) { readText(v, p, r.BoardText); }},
+                {"ShowPanels", intInto(r.ShowPanels)},
+                {"UpdateOpt", intInto(r.UpdateOpt)},
+                {"ScrollAlways", truthInto(r.ScrollAlways)},
+            });
     } catch (const FieldError& e) {
         return Error{e.message};
     }

@@ -175,8 +175,6 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
     return out;
 }
 
-void AppendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8) {
-    appendWindows1252(out, utf8);
-}
+void AppendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8) { appendWindows1252(out, utf8); }
 
 }  // namespace zelk

@@ -83,7 +83,8 @@ int cmdBuild(const std::string& jsonPath, const std::string& file) {
         errno = 0;
         std::ifstream in(jsonPath, std::ios::binary);
         if (!in) {
-            return failure("Cannot open \"" + jsonPath + "\": " + (errno ? std::strerror(errno) : "unknown error") + ".");
+            return failure("Cannot open \"" + jsonPath + "\": " + (errno ? std::strerror(errno) : "unknown error") +
+                           ".");
         }
         std::ostringstream buf;
         buf << in.rdbuf();
@@ -103,8 +104,7 @@ int main(int argc, char** argv) {
     if (args.empty()) return usageError("No command given.");
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-        std::cout << "zelk-setup " << kVersion << ": ZELK setup files (.stp) from the command line.\n\n"
-                  << kUsage;
+        std::cout << "zelk-setup " << kVersion << ": ZELK setup files (.stp) from the command line.\n\n" << kUsage;
         return std::cout.flush() ? 0 : 1;
     }
     auto expect = [&](std::size_t n, const char* form) {

@@ -14,8 +14,8 @@
 namespace zelk {
 
 AboutZELK::AboutZELK(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("AboutZELK"));
     setWindowTitle(QStringLiteral("About Brondavel"));
     setFixedSize(twipsToPx(6015), twipsToPx(5700));
@@ -142,7 +142,8 @@ void AboutPicture::paintEvent(QPaintEvent*) {
     f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 210));
-    p.drawText(QRectF(0, r.height() * 0.76, r.width() * 0.62, r.height() * 0.2), Qt::AlignCenter, QStringLiteral("ZELK"));
+    p.drawText(QRectF(0, r.height() * 0.76, r.width() * 0.62, r.height() * 0.2), Qt::AlignCenter,
+               QStringLiteral("ZELK"));
 }
 
 }  // namespace zelk

@@ -41,11 +41,10 @@ void SplitFileName(const std::string& fileName, std::string& fileTitle, std::str
 
 void SetTitles(frmMain& main, const std::string& prefix) {
     main.setWindowTitle(QString::fromStdString(caption(prefix, main.state().MainCaption.c_str())));
-    static const char* const kKinds[kPanelCount] = {
-        "7bit Sliders  1", "7bit Sliders  2", "7bit Sliders  3", "7bit Sliders  4", "14bit Sliders  1",
-        "14bit Sliders  2", "XYin  1", "XYin  2", "Keyboard"};
-    for (int i = 0; i < kPanelCount; ++i)
-        main.setPanelCaption(i, QString::fromStdString(caption(prefix, kKinds[i])));
+    static const char* const kKinds[kPanelCount] = {"7bit Sliders  1", "7bit Sliders  2",  "7bit Sliders  3",
+                                                    "7bit Sliders  4", "14bit Sliders  1", "14bit Sliders  2",
+                                                    "XYin  1",         "XYin  2",          "Keyboard"};
+    for (int i = 0; i < kPanelCount; ++i) main.setPanelCaption(i, QString::fromStdString(caption(prefix, kKinds[i])));
 }
 
 void SaveWindowsToSetup(frmMain& main) {

@@ -44,10 +44,14 @@ struct SwitchPlace {
     int left, top, width, height;
 };
 constexpr SwitchPlace kSwitches[9] = {
-    {"Sldr1", "Sliders 1", 270, 270, 675, 195},           {"Sdr2", "Sliders 2", 270, 480, 705, 195},
-    {"Sldr3", "Sliders 3", 270, 690, 705, 195},           {"Sldr4", "Sliders 4", 270, 900, 705, 195},
-    {"14bit1", "14 bit Sliders 1", 1200, 420, 795, 195}, {"14bit2", "14 bit Sliders 2", 1200, 720, 795, 195},
-    {"XYin1", "XYin 1", 2160, 420, 795, 195},             {"XYin2", "XYin 2", 2160, 720, 765, 195},
+    {"Sldr1", "Sliders 1", 270, 270, 675, 195},
+    {"Sdr2", "Sliders 2", 270, 480, 705, 195},
+    {"Sldr3", "Sliders 3", 270, 690, 705, 195},
+    {"Sldr4", "Sliders 4", 270, 900, 705, 195},
+    {"14bit1", "14 bit Sliders 1", 1200, 420, 795, 195},
+    {"14bit2", "14 bit Sliders 2", 1200, 720, 795, 195},
+    {"XYin1", "XYin 1", 2160, 420, 795, 195},
+    {"XYin2", "XYin 2", 2160, 720, 765, 195},
     {"Keyboard", "Midi Keyboard", 3000, 540, 1035, 195},
 };
 
@@ -92,8 +96,8 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle*
 }  // namespace
 
 frmMain::frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
-    : QMainWindow(parent), state_(state), port_(port), prompts_(prompts), board_(state),
-      env_{state, port, *this, board_, nullptr, {}} {
+    : QMainWindow(parent), state_(state), port_(port), prompts_(prompts), board_(state), env_{state,  port,    *this,
+                                                                                              board_, nullptr, {}} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromStdString(state_.MainCaption));
     setWindowIcon(appIcon());
@@ -150,8 +154,8 @@ void frmMain::buildButtonArea() {
     Command1->setGeometry(twipRect(90, 90, 465, 495));
     Command2 = pictureButton("Command2", "save", themeIcon("document-save", QStyle::SP_DialogSaveButton, style()));
     Command2->setGeometry(twipRect(600, 90, 465, 495));
-    MIDI_setup_button = pictureButton("MIDI_setup_button", "MIDI setup",
-                                      themeIcon("audio-card", QStyle::SP_DriveNetIcon, style()));
+    MIDI_setup_button =
+        pictureButton("MIDI_setup_button", "MIDI setup", themeIcon("audio-card", QStyle::SP_DriveNetIcon, style()));
     MIDI_setup_button->setGeometry(twipRect(90, 660, 1005, 615));
 
     auto* panels = new QGroupBox(QStringLiteral("Panels"), SSPanel1);
@@ -212,8 +216,7 @@ void frmMain::buildMenus() {
     MenuShowToolbars = addItem(view, QStringLiteral("MenuShowToolbars"), QStringLiteral("Show Toolbars"), true);
     MenuShowToolbars->setChecked(true);
     MenuOpenBoard = addItem(view, QStringLiteral("MenuOpenBoard"), QStringLiteral("Open Copy Board"));
-    MenuShowButtonArea =
-        addItem(view, QStringLiteral("MenuShowButtonArea"), QStringLiteral("Show button area"), true);
+    MenuShowButtonArea = addItem(view, QStringLiteral("MenuShowButtonArea"), QStringLiteral("Show button area"), true);
     MenuShowButtonArea->setChecked(true);
 
     QMenu* windows = menuBar()->addMenu(QStringLiteral("Open/close windows"));
@@ -312,7 +315,8 @@ void frmMain::connectOptions() {
         MenuAutoNote->setChecked(AutoNote_check->isChecked());
     });
 
-    connect(MenuShowButtonArea, &QAction::triggered, this, [this] { setButtonAreaShown(!SSPanel1->isVisibleTo(this)); });
+    connect(MenuShowButtonArea, &QAction::triggered, this,
+            [this] { setButtonAreaShown(!SSPanel1->isVisibleTo(this)); });
 }
 
 void frmMain::startUp(const std::string& commandLinePath) {

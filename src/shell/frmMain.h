@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "model/SetupRec.h"
 #include "shell/CopyBoard.h"
 #include "shell/PanelEnv.h"
-#include "model/SetupRec.h"
 #include "shell/PanelWindow.h"
 
 class QAction;
@@ -32,8 +32,7 @@ public:
     // windows made hidden. `startUp` does the rest; production then shows the window.
     using PanelMaker = std::function<std::unique_ptr<PanelWindow>(int ndx, PanelEnv& env)>;
     // `maker` makes the panel windows (tests hand in recording panels).
-    frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker = {},
-            QWidget* parent = nullptr);
+    frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker = {}, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The setup file named on the command line is loaded and applied; without one (or when

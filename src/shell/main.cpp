@@ -1,9 +1,9 @@
 // The program: the command line, the real MIDI service and dialogs, the main window.
+#include <unistd.h>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>

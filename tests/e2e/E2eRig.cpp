@@ -154,9 +154,9 @@ bool Xvfb::start(const std::string& logPath, std::string* error, int width, int 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const bool started = server_.start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-                                        "-dpi", "96", "-noreset"},
-                                       {}, logPath, fds[1], 3);
+    const bool started =
+        server_.start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-dpi", "96", "-noreset"},
+                      {}, logPath, fds[1], 3);
     ::close(fds[1]);
     if (!started) {
         ::close(fds[0]);
@@ -236,19 +236,21 @@ std::optional<WindowGeometry> Desktop::geometry(long id) {
         if (eq == std::string::npos) continue;
         const std::string k = line.substr(0, eq);
         const int v = std::atoi(line.c_str() + eq + 1);
-        if (k == "X") g.x = v;
-        else if (k == "Y") g.y = v;
-        else if (k == "WIDTH") g.width = v;
-        else if (k == "HEIGHT") g.height = v;
+        if (k == "X")
+            g.x = v;
+        else if (k == "Y")
+            g.y = v;
+        else if (k == "WIDTH")
+            g.width = v;
+        else if (k == "HEIGHT")
+            g.height = v;
     }
     return g;
 }
 
 void Desktop::focus(long id) { xdo({"windowfocus", "--sync", std::to_string(id)}); }
 void Desktop::click(int x, int y) { xdo({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
-void Desktop::press(int x, int y) {
-    xdo({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
-}
+void Desktop::press(int x, int y) { xdo({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"}); }
 void Desktop::moveTo(int x, int y) { xdo({"mousemove", std::to_string(x), std::to_string(y)}); }
 void Desktop::release() { xdo({"mouseup", "1"}); }
 void Desktop::keyDown(const std::string& key) { xdo({"keydown", key}); }

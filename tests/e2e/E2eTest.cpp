@@ -40,8 +40,8 @@ constexpr int kStripRoom = 1230;  // ShowPanels on
 struct Place {
     int left, top;
 };
-constexpr Place kPanelPlace[kPanelCount] = {{0, 3450},     {0, 3450},     {0, 3450},    {0, 3450}, {10500, 3450},
-                                            {10500, 3450}, {0, 12000},    {0, 12000},   {10500, 12000}};
+constexpr Place kPanelPlace[kPanelCount] = {{0, 3450},     {0, 3450},  {0, 3450},  {0, 3450},     {10500, 3450},
+                                            {10500, 3450}, {0, 12000}, {0, 12000}, {10500, 12000}};
 
 std::string hex(const std::vector<MidiBytes>& msgs) {
     std::string s;
@@ -121,7 +121,9 @@ protected:
         return dir_.path().toStdString();
     }
 
-    std::string path(const std::string& name) const { return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const {
+        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // The saved defaults sending to the receiver (device 1; 0 is our own "ZELK Out"), with
     // `open` panels open at the test's places.
@@ -370,8 +372,7 @@ TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
     r.Panels[0].values[3] = 30;
     r.Panels[4].values[7] = 5000;
     startZelk(write("e2e.stp", r));
-    WindowGeometry p0 = window(k7bit1), p4 = window(k14bit1), p6 = window("e2e - XYin  1"),
-                   main = window("e2e - ZELK");
+    WindowGeometry p0 = window(k7bit1), p4 = window(k14bit1), p6 = window("e2e - XYin  1"), main = window("e2e - ZELK");
     ASSERT_TRUE(p0.id && p4.id && p6.id && main.id);
     settle();
     // A look at the whole screen, kept beside the test's other files.
@@ -429,8 +430,8 @@ TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
                          q6 = window("saved - XYin  1");
     ASSERT_TRUE(q0.id && q4.id && q6.id);
     ASSERT_NE(window("saved - ZELK").id, 0);
-    for (const char* other : {"saved - 7bit Sliders  2", "saved - 14bit Sliders  2", "saved - XYin  2",
-                              "saved - Keyboard"})
+    for (const char* other :
+         {"saved - 7bit Sliders  2", "saved - 14bit Sliders  2", "saved - XYin  2", "saved - Keyboard"})
         EXPECT_TRUE(desk_->windows(other).empty()) << other << " was not open when saving";
     // Each window comes back where it was, at its size.
     for (const auto& [a, b] : {std::pair{p0, q0}, std::pair{p4, q4}, std::pair{p6, q6}})

@@ -43,11 +43,10 @@ constexpr int kWarmUp = 1000;
 constexpr unsigned kSeed = 20261213;
 
 // PC keys that the default key map binds, and the two modifiers that play too.
-const std::vector<Qt::Key> kPlayKeys = {Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key_D, Qt::Key_C, Qt::Key_V,
-                                        Qt::Key_G, Qt::Key_B, Qt::Key_H, Qt::Key_N, Qt::Key_J, Qt::Key_M,
-                                        Qt::Key_Q, Qt::Key_2, Qt::Key_W, Qt::Key_3, Qt::Key_E, Qt::Key_R,
-                                        Qt::Key_5, Qt::Key_T, Qt::Key_6, Qt::Key_Y, Qt::Key_7, Qt::Key_U,
-                                        Qt::Key_Control, Qt::Key_Alt};
+const std::vector<Qt::Key> kPlayKeys = {
+    Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key_D, Qt::Key_C, Qt::Key_V, Qt::Key_G,       Qt::Key_B,  Qt::Key_H,
+    Qt::Key_N, Qt::Key_J, Qt::Key_M, Qt::Key_Q, Qt::Key_2, Qt::Key_W, Qt::Key_3,       Qt::Key_E,  Qt::Key_R,
+    Qt::Key_5, Qt::Key_T, Qt::Key_6, Qt::Key_Y, Qt::Key_7, Qt::Key_U, Qt::Key_Control, Qt::Key_Alt};
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
@@ -120,7 +119,8 @@ protected:
                     continue;
                 }
                 ASSERT_GT(sounding_[note], 0) << gesture << ": a second note-off for channel " << note.first + 1
-                                              << " note " << note.second << "; last gestures:\n" << history();
+                                              << " note " << note.second << "; last gestures:\n"
+                                              << history();
                 --sounding_[note];
             }
         }
@@ -156,16 +156,20 @@ protected:
             if (k == Qt::Key_Alt) mods |= Qt::AltModifier;
         }
         // A modifier's own press carries its modifier, its release no longer does.
-        const Qt::KeyboardModifier own =
-            key == Qt::Key_Control ? Qt::ControlModifier : key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier;
-        if (type == QEvent::KeyPress) mods |= own;
-        else mods &= ~Qt::KeyboardModifiers(own);
+        const Qt::KeyboardModifier own = key == Qt::Key_Control ? Qt::ControlModifier
+                                         : key == Qt::Key_Alt   ? Qt::AltModifier
+                                                                : Qt::NoModifier;
+        if (type == QEvent::KeyPress)
+            mods |= own;
+        else
+            mods &= ~Qt::KeyboardModifiers(own);
         const QString text = key >= Qt::Key_0 && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
         QWidget* target = QApplication::focusWidget();
         if (!target) target = QApplication::activeWindow();
         if (!target) target = panel(pick(kPanelCount));
         detail_ = std::string(" [") + (type == QEvent::KeyPress ? "down " : "up ") + std::to_string(key) +
-                  (autoRepeat ? " repeat" : "") + " to " + target->objectName().toStdString() + " in " + target->window()->windowTitle().toStdString() + "]";
+                  (autoRepeat ? " repeat" : "") + " to " + target->objectName().toStdString() + " in " +
+                  target->window()->windowTitle().toStdString() + "]";
         QKeyEvent e(type, key, mods, text, autoRepeat);
         QApplication::sendEvent(target, &e);
         return target;
@@ -258,7 +262,9 @@ protected:
         std::vector<QWidget*> focusable;
         for (QWidget* c : children)
             if (c->focusPolicy() != Qt::NoFocus && c->isVisible()) focusable.push_back(c);
-        if (!focusable.empty()) focusable[static_cast<std::size_t>(pick(static_cast<int>(focusable.size())))]->setFocus(Qt::OtherFocusReason);
+        if (!focusable.empty())
+            focusable[static_cast<std::size_t>(pick(static_cast<int>(focusable.size())))]->setFocus(
+                Qt::OtherFocusReason);
     }
 
     void sliderGesture() {
@@ -266,15 +272,22 @@ protected:
         const bool fourteen = p->ndx() >= kFirst14Bit;
         QScrollBar* sb = p->slider(pick(fourteen ? 32 : 64));
         switch (pick(4)) {
-        case 0: sb->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case 1: sb->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case 2: sb->triggerAction(chance(0.5) ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub); break;
-        default: {  // a thumb drag: positions while held, then the release
-            sb->setSliderDown(true);
-            const int steps = 1 + pick(8);
-            for (int s = 0; s < steps; ++s) sb->setSliderPosition(pick(sb->maximum() + 1));
-            sb->setSliderDown(false);
-        }
+            case 0:
+                sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                break;
+            case 1:
+                sb->triggerAction(QAbstractSlider::SliderSingleStepSub);
+                break;
+            case 2:
+                sb->triggerAction(chance(0.5) ? QAbstractSlider::SliderPageStepAdd
+                                              : QAbstractSlider::SliderPageStepSub);
+                break;
+            default: {  // a thumb drag: positions while held, then the release
+                sb->setSliderDown(true);
+                const int steps = 1 + pick(8);
+                for (int s = 0; s < steps; ++s) sb->setSliderPosition(pick(sb->maximum() + 1));
+                sb->setSliderDown(false);
+            }
         }
     }
 
@@ -305,39 +318,49 @@ protected:
         awaitKeyUps();
         const Keyboard::Controls& k = keyboard_->controls();
         switch (pick(4)) {
-        case 0: k.Option3[static_cast<std::size_t>(pick(5))]->click(); break;
-        case 1:
-            if (held_.empty()) (chance(0.5) ? k.VScroll1 : k.VScroll2)->setValue(pick(129) - 64);
-            break;
-        default: {
-            QWidget* w = panel(pick(8));
-            auto* chan = w->findChild<QLineEdit*>(QStringLiteral("Text2"));
-            auto* offset = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
-            if (chan) chan->setText(QString::number(pick(20) - 2));
-            if (offset && held_.empty()) {  // the box applies on leaving
-                offset->setFocus(Qt::OtherFocusReason);
-                offset->setText(QString::number(pick(300) - 20));
-                main_->setFocus(Qt::OtherFocusReason);  // leaving the box applies it
-                offset->clearFocus();
+            case 0:
+                k.Option3[static_cast<std::size_t>(pick(5))]->click();
+                break;
+            case 1:
+                if (held_.empty()) (chance(0.5) ? k.VScroll1 : k.VScroll2)->setValue(pick(129) - 64);
+                break;
+            default: {
+                QWidget* w = panel(pick(8));
+                auto* chan = w->findChild<QLineEdit*>(QStringLiteral("Text2"));
+                auto* offset = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
+                if (chan) chan->setText(QString::number(pick(20) - 2));
+                if (offset && held_.empty()) {  // the box applies on leaving
+                    offset->setFocus(Qt::OtherFocusReason);
+                    offset->setText(QString::number(pick(300) - 20));
+                    main_->setFocus(Qt::OtherFocusReason);  // leaving the box applies it
+                    offset->clearFocus();
+                }
             }
-        }
         }
     }
 
     void buttonGesture() {
         QWidget* w = panel(pick(8));
         const int what = pick(20);  // an export shows the Copy Board, also while keys are down
-        const char* name = what < 16 ? "Send_button" : what < 17 ? "ccCallButton" : what < 18 ? "PfieldButton"
-                                                                                         : "ValuesList_button";
+        const char* name = what < 16   ? "Send_button"
+                           : what < 17 ? "ccCallButton"
+                           : what < 18 ? "PfieldButton"
+                                       : "ValuesList_button";
         if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
         if (chance(0.2)) main_->ClearCbButton->click();
     }
 
     void optionGesture() {
         switch (pick(3)) {
-        case 0: main_->Update_Check->click(); break;
-        case 1: main_->AlwaysCheck->click(); break;
-        default: main_->AutoNote_check->click(); break;
+            case 0:
+                main_->Update_Check->click();
+                break;
+            case 1:
+                main_->AlwaysCheck->click();
+                break;
+            default:
+                main_->AutoNote_check->click();
+                break;
         }
     }
 
@@ -382,7 +405,7 @@ protected:
     QElapsedTimer sinceKeyUp_;
     std::set<Qt::Key> upSinceWait_;
     bool pedalReported_ = false;  // keys gone up since the key-ups last had their moment
-    bool ctrlPlays_ = false;  // Ctrl went down and no key has gone up without a modifier since
+    bool ctrlPlays_ = false;      // Ctrl went down and no key has gone up without a modifier since
     KeyUpSpy spy_;
     // Keys whose key-down played a note (the key-up ends it), and the key pressed in this gesture.
     std::set<Qt::Key> playing_;
@@ -400,13 +423,28 @@ TEST_F(Soak, TenThousandRandomGesturesKeepEveryInvariant) {
     for (int g = 0; g < kGestures; ++g) {
         const int roll = pick(100);
         const char* name = "";
-        if (roll < 25) { name = "slider"; sliderGesture(); }
-        else if (roll < 40) { name = "pad"; padGesture(); }
-        else if (roll < 70) { name = "key"; keyGesture(); }
-        else if (roll < 80) { name = "focus"; focusGesture(); }
-        else if (roll < 88) { name = "setting"; settingGesture(); }
-        else if (roll < 95) { name = "button"; buttonGesture(); }
-        else { name = "option"; optionGesture(); }
+        if (roll < 25) {
+            name = "slider";
+            sliderGesture();
+        } else if (roll < 40) {
+            name = "pad";
+            padGesture();
+        } else if (roll < 70) {
+            name = "key";
+            keyGesture();
+        } else if (roll < 80) {
+            name = "focus";
+            focusGesture();
+        } else if (roll < 88) {
+            name = "setting";
+            settingGesture();
+        } else if (roll < 95) {
+            name = "button";
+            buttonGesture();
+        } else {
+            name = "option";
+            optionGesture();
+        }
         ASSERT_NO_FATAL_FAILURE(check(name)) << "gesture " << g;
         if (g % 500 == 499) ASSERT_NO_FATAL_FAILURE(checkRecord()) << "gesture " << g;
         if (g == kWarmUp - 1) {

@@ -4,9 +4,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -102,7 +102,7 @@ TEST_F(Dialog, ControlsTextsAndPlacesInTwips) {
 TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisabled) {
     midi.outs.clear();
     for (int i = 0; i < 30; ++i) midi.outs.push_back("Out " + std::to_string(i));
-    midi.outs[7] = "";  // a device without a name is still an entry
+    midi.outs[7] = "";                     // a device without a name is still an entry
     midi.outs[9] = std::string(120, 'L');  // a long name is shown whole in the drop-down
     midi.ins = {"In 0", "In 1", "In 2"};
     state.setup.MidiOutDev = 25;
@@ -158,8 +158,7 @@ TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, DialogOk,
-                         ::testing::Values(OkCase{"Unchanged", -1, 1}, OkCase{"First", 0, 0},
-                                           OkCase{"Last", 2, 2}),
+                         ::testing::Values(OkCase{"Unchanged", -1, 1}, OkCase{"First", 0, 0}, OkCase{"Last", 2, 2}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Dialog, CancelStoresNothingAndLeavesThePortAlone) {
@@ -215,10 +214,8 @@ TEST_P(DialogStates, FillOnlyWhenNotFilled) {
 using S = MIDISetupForm::State;
 INSTANTIATE_TEST_SUITE_P(
     Steps, DialogStates,
-    ::testing::Values(StateCase{"Start", {}, S::NotFilled, 0},
-                      StateCase{"Select", {Select}, S::FilledHidden, 1},
-                      StateCase{"Ok", {ShowOk}, S::FilledHidden, 1},
-                      StateCase{"Cancel", {ShowCancel}, S::NotFilled, 1},
+    ::testing::Values(StateCase{"Start", {}, S::NotFilled, 0}, StateCase{"Select", {Select}, S::FilledHidden, 1},
+                      StateCase{"Ok", {ShowOk}, S::FilledHidden, 1}, StateCase{"Cancel", {ShowCancel}, S::NotFilled, 1},
                       StateCase{"OkOk", {ShowOk, ShowOk}, S::FilledHidden, 1},
                       StateCase{"SelectSelectOk", {Select, Select, ShowOk}, S::FilledHidden, 1},
                       StateCase{"OkCancel", {ShowOk, ShowCancel}, S::NotFilled, 1},

@@ -64,14 +64,14 @@ const std::vector<Sent> kTable = {
     {0x90, 60, 100, {0x90, 60, 100}},  // note on, channel 1
     {0x8F, 60, 0, {0x8F, 60, 0}},      // note off, channel 16
     {0xB0, 64, 127, {0xB0, 64, 127}},
-    {0xB3, 128, 5, {}},              // a controller number above 127 never reaches the wire
+    {0xB3, 128, 5, {}},  // a controller number above 127 never reaches the wire
     {0xA2, 61, 33, {0xA2, 61, 33}},
-    {0xC4, 17, 99, {0xC4, 17}},      // program change has one data byte
-    {0xD5, 90, 0, {0xD5, 90}},       // so has channel pressure
+    {0xC4, 17, 99, {0xC4, 17}},  // program change has one data byte
+    {0xD5, 90, 0, {0xD5, 90}},   // so has channel pressure
     {0xE0, 0, 64, {0xE0, 0, 64}},
     {0xEF, 127, 127, {0xEF, 127, 127}},
-    {0x40, 1, 2, {}},                // not a status byte
-    {0xF8, 0, 0, {}},                // system messages (a clock, a system reset) are never sent
+    {0x40, 1, 2, {}},  // not a status byte
+    {0xF8, 0, 0, {}},  // system messages (a clock, a system reset) are never sent
     {0xFF, 0, 0, {}},
     {0xF0, 1, 2, {}},
     {0x9F, 127, 0, {0x9F, 127, 0}},
@@ -294,8 +294,7 @@ TEST_F(JackMidi, PreparedClientOfAStoppedServerIsNotUsed) {
     server.kill();
     // The service learns of the server's end from the JACK library within moments.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (service->outCount() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    while (service->outCount() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(service->outCount(), 0);
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;

@@ -14,9 +14,8 @@ namespace {
 TEST(ShortMsgLength, ChannelMessagesOnly) {
     const struct {
         int status, length;
-    } table[] = {{0x00, 0}, {0x7F, 0}, {0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xBF, 3}, {0xC0, 2}, {0xCF, 2},
-                 {0xD0, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 0}, {0xF2, 0}, {0xF8, 0}, {0xFF, 0},
-                 {0x100, 0}, {-1, 0}};
+    } table[] = {{0x00, 0}, {0x7F, 0}, {0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xBF, 3}, {0xC0, 2}, {0xCF, 2},  {0xD0, 2},
+                 {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 0}, {0xF2, 0}, {0xF8, 0}, {0xFF, 0}, {0x100, 0}, {-1, 0}};
     for (const auto& row : table) EXPECT_EQ(shortMsgLength(row.status), row.length) << std::hex << row.status;
 }
 
@@ -34,7 +33,7 @@ TEST(RtMidiService, SystemFromEnvironment) {
     const struct {
         const char* value;
         MidiSystem system;
-    } table[] = {{nullptr, MidiSystem::Auto}, {"", MidiSystem::Auto},        {"alsa", MidiSystem::Alsa},
+    } table[] = {{nullptr, MidiSystem::Auto}, {"", MidiSystem::Auto},       {"alsa", MidiSystem::Alsa},
                  {"JACK", MidiSystem::Jack},  {" jack ", MidiSystem::Jack}, {"coremidi", MidiSystem::Invalid}};
     for (const auto& row : table) {
         EnvGuard env(row.value);

@@ -10,14 +10,14 @@
 #include <limits>
 
 #include "SetupFixtures.h"
-#include "support/FileSizeLimit.h"
 #include "model/SetupDefaults.h"
+#include "support/FileSizeLimit.h"
 
 namespace zelk {
 namespace {
 
-using ::testing::HasSubstr;
 using test::readBytes;
+using ::testing::HasSubstr;
 
 Bytes encodeOk(const SetupRec& rec) {
     Result<Bytes> b = encodeSetup(rec);
@@ -56,9 +56,7 @@ TEST(SetupFileGolden, DefaultsFileLayout) {
         {"panel 0 max_val[0] = 1.0f", panel0 + 390 + c0, {0x00, 0x00, 0x80, 0x3F}},
         {"panel 1 starts after 1125 bytes with its values", panel0 + 1125, Bytes(130, 0)},
         {"panel 4 ctlr[32..33]", panel0 + 4 * 1125 + 911 + c0 + 32, {32, 33}},
-        {"panel 8 is all zero from chan to win_height",
-         panel0 + 8 * 1125 + 910 + c0,
-         Bytes(85, 0)},
+        {"panel 8 is all zero from chan to win_height", panel0 + 8 * 1125 + 910 + c0, Bytes(85, 0)},
     };
     for (const Golden& g : golden) {
         SCOPED_TRACE(g.what);
@@ -253,9 +251,10 @@ TEST(SetupFileErrors, SayWhatAndWhere) {
         {"empty", {}, 0, {"MidiInDev", "byte offset 0"}},
         {"one byte", {0}, 0, {"MidiInDev"}},
         {"cut in the bounds header", slice(defaults, 0, 9), 6, {"number of entries", "byte offset 6"}},
-        {"cut inside panel 2", slice(defaults, 0, 14 + 2 * 1125 + 500), 14 + 2 * 1125 + 500,
-         {"Panels[2].min_val[60]"}},
-        {"cut inside KbdEvents", slice(defaults, 0, 14 + 9 * 1125 + 4 * 10 + 2), 14 + 9 * 1125 + 4 * 10 + 2,
+        {"cut inside panel 2", slice(defaults, 0, 14 + 2 * 1125 + 500), 14 + 2 * 1125 + 500, {"Panels[2].min_val[60]"}},
+        {"cut inside KbdEvents",
+         slice(defaults, 0, 14 + 9 * 1125 + 4 * 10 + 2),
+         14 + 9 * 1125 + 4 * 10 + 2,
          {"KbdEvents[10]"}},
         {"last byte missing", slice(defaults, 0, 14411), 14410, {"ScrollAlways", "byte offset 14410"}},
         {"two dimensions", patched(4, {2, 0}), 4, {"2 dimensions"}},
@@ -264,7 +263,9 @@ TEST(SetupFileErrors, SayWhatAndWhere) {
         {"huge panel count", patched(6, {0xFF, 0xFF, 0xFF, 0x7F}), 6, {"2147483647 panels"}},
         {"negative panel count", patched(6, {0xFF, 0xFF, 0xFF, 0xFF}), 6, {"-1 panels"}},
         {"lower bound 1", patched(10, {1, 0, 0, 0}), 10, {"lower bound of 1"}},
-        {"comment running past the end", patched(14 + 130, {0xFF, 0xFF}), 14 + 130,
+        {"comment running past the end",
+         patched(14 + 130, {0xFF, 0xFF}),
+         14 + 130,
          {"Panels[0].comments[0]", "65535 bytes long"}},
         {"Copy Board text running past the end", patched(14412 - 6, {5, 0}), 14412 - 6, {"BoardText"}},
     };

@@ -36,9 +36,8 @@ TEST(SetupJson, KeysAreFieldNamesInRecordOrder) {
     const Json j = SetupToJson(DefaultSavedSetup());
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"MidiInDev", "MidiOutDev", "Panels", "KbdEvents", "KeyMap",
-                                              "KbdSetBase", "BoardText", "ShowPanels", "UpdateOpt",
-                                              "ScrollAlways"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"MidiInDev", "MidiOutDev", "Panels", "KbdEvents", "KeyMap", "KbdSetBase",
+                                              "BoardText", "ShowPanels", "UpdateOpt", "ScrollAlways"}));
     ASSERT_EQ(j["Panels"].size(), 9u);
     EXPECT_EQ(j["Panels"][0]["win_width"], 10200);
     EXPECT_EQ(j["Panels"][0]["view64"], -1);
@@ -83,7 +82,9 @@ TEST(SetupJson, SinglesPrintShortAndReadBackExactly) {
 TEST(SetupJson, DumpEscapesControlCharacters) {
     SetupRec r = DefaultSavedSetup();
     // ESC, CSI (U+009B), DEL, U+0081 (from byte 0x81), e acute, CR LF
-    r.BoardText = "a\x1B[2J\xC2\x9B" "31m\x7F\xC2\x81\xC3\xA9\r\n";
+    r.BoardText =
+        "a\x1B[2J\xC2\x9B"
+        "31m\x7F\xC2\x81\xC3\xA9\r\n";
     const std::string dump = DumpSetupJson(r);
     const std::string expected = "\"BoardText\": \"a\\u001b[2J\\u009b31m\\u007f\\u0081\xC3\xA9\\r\\n\"";
     EXPECT_NE(dump.find(expected), std::string::npos) << expected;

@@ -16,12 +16,12 @@ struct Pair {
 const Pair kBoth[] = {
     {"", ""},
     {"plain ASCII\r\n\t~", "plain ASCII\r\n\t~"},
-    {"\xC3\xA9", "\xE9"},                   // é
-    {"\xE2\x82\xAC", "\x80"},               // €
-    {"\xC5\x93", "\x9C"},                   // œ
-    {"\xC5\xB8", "\x9F"},                   // Ÿ
-    {"\xE2\x84\xA2", "\x99"},               // ™
-    {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},       // no-break space, ÿ
+    {"\xC3\xA9", "\xE9"},                                                  // é
+    {"\xE2\x82\xAC", "\x80"},                                              // €
+    {"\xC5\x93", "\x9C"},                                                  // œ
+    {"\xC5\xB8", "\x9F"},                                                  // Ÿ
+    {"\xE2\x84\xA2", "\x99"},                                              // ™
+    {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},                                      // no-break space, ÿ
     {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D"},  // bytes 1252 leaves undefined
     {"R\xC3\xA9sonance \xE2\x82\xAC", "R\xE9sonance \x80"},
 };
@@ -62,15 +62,19 @@ TEST(TextCodec, LongTextsMatchByteByByte) {
 // or per bad byte.
 TEST(TextCodec, UnrepresentableBecomesQuestionMark) {
     const Pair cases[] = {
-        {"\xE4\xB8\xAD", "?"},               // 中
-        {"a\xF0\x9F\x8E\xB9" "b", "a?b"},    // a 🎹 b
-        {"\xC2\x80", "?"},                   // U+0080: 0x80 is the euro sign in 1252
-        {"\xC4\x80", "?"},                   // Ā
-        {"\xFF", "?"},                       // not UTF-8 at all
-        {"\xC3", "?"},                       // cut sequence
-        {"\xC0\xAF", "??"},                  // overlong '/'
-        {"\xED\xA0\x80", "???"},             // surrogate
-        {"\xE2\x82" "x", "??x"},             // cut in the middle
+        {"\xE4\xB8\xAD", "?"},  // 中
+        {"a\xF0\x9F\x8E\xB9"
+         "b",
+         "a?b"},                  // a 🎹 b
+        {"\xC2\x80", "?"},        // U+0080: 0x80 is the euro sign in 1252
+        {"\xC4\x80", "?"},        // Ā
+        {"\xFF", "?"},            // not UTF-8 at all
+        {"\xC3", "?"},            // cut sequence
+        {"\xC0\xAF", "??"},       // overlong '/'
+        {"\xED\xA0\x80", "???"},  // surrogate
+        {"\xE2\x82"
+         "x",
+         "??x"},  // cut in the middle
     };
     for (const Pair& p : cases) {
         SCOPED_TRACE(p.cp1252);

@@ -195,13 +195,11 @@ TEST_P(Options, AllControlsAgree) {
     EXPECT_EQ(m.autoNote(), c.autoNote);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Options, ::testing::ValuesIn(kOptionCases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, Options, ::testing::ValuesIn(kOptionCases), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
 
 // Each switch by its box and by its menu item: box, mark, record and window agree.
 TEST(PanelSwitches, BoxAndMenuToggleTheSameWindow) {

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -15,8 +15,8 @@
 #include <iterator>
 
 #include "ShellFixture.h"
-#include "support/FileSizeLimit.h"
 #include "shell/SetupCommands.h"
+#include "support/FileSizeLimit.h"
 
 using namespace zelk;
 using namespace zelk::test;
@@ -49,7 +49,7 @@ TEST(Titles, PrefixAndSplit) {
         const char* title;
         const char* prefix;
     } rows[] = {{"live.stp", "live - "}, {"a.b.stp", "a.b - "}, {"abcd", " - "},
-                {"abc", "abc - "},        {"x", "x - "},          {"Übung.stp", "Übung - "}};
+                {"abc", "abc - "},       {"x", "x - "},         {"Übung.stp", "Übung - "}};
     for (const auto& r : rows) EXPECT_EQ(TitlePrefix(r.title), r.prefix) << r.title;
 
     std::string title, dir;
@@ -66,10 +66,10 @@ TEST(Titles, PrefixAndSplit) {
 
 TEST_F(Started, SetTitlesPutsTwoBlanksBeforeTheNumber) {
     SetTitles(*s.main, "live - ");
-    EXPECT_EQ(captions(), (std::vector<std::string>{
-                              "live - ZELK", "live - 7bit Sliders  1", "live - 7bit Sliders  2",
-                              "live - 7bit Sliders  3", "live - 7bit Sliders  4", "live - 14bit Sliders  1",
-                              "live - 14bit Sliders  2", "live - XYin  1", "live - XYin  2", "live - Keyboard"}));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"live - ZELK", "live - 7bit Sliders  1", "live - 7bit Sliders  2",
+                                                    "live - 7bit Sliders  3", "live - 7bit Sliders  4",
+                                                    "live - 14bit Sliders  1", "live - 14bit Sliders  2",
+                                                    "live - XYin  1", "live - XYin  2", "live - Keyboard"}));
 }
 
 TEST_F(Started, OpenCancelledChangesNothing) {

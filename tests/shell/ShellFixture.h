@@ -66,7 +66,9 @@ struct Shell {
         main->quitApp = [this] { ++quits; };
     }
 
-    std::string path(const std::string& name) const { return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const {
+        return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // Writes `rec` as a setup file and returns its path.
     std::string writeFile(const std::string& name, const SetupRec& rec) const {

@@ -41,8 +41,8 @@ struct FakeKeys : PcKeySink {
 };
 
 struct ScriptedPrompts : Prompts {
-    std::vector<std::string> messages;                 // every message shown
-    std::deque<std::optional<std::string>> fileAnswers;  // answers to the next file dialogs
+    std::vector<std::string> messages;                         // every message shown
+    std::deque<std::optional<std::string>> fileAnswers;        // answers to the next file dialogs
     std::vector<std::pair<std::string, std::string>> dialogs;  // (title, initial) of each dialog
     void message(const std::string& text) override { messages.push_back(text); }
     std::optional<std::string> openFile(const std::string& title, const std::string& initial) override {

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -85,8 +85,8 @@ bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
 bool JackServer::launch(const std::string& jackd, const std::string& name,
                         std::chrono::steady_clock::time_point deadline, std::string& why) {
     log_ = (std::filesystem::temp_directory_path() / ("zelk-jackd-" + name + ".log")).string();
-    std::vector<std::string> args = {"jackd", "-n", name, "--no-realtime", "-S", "-d", "dummy", "-r", "48000",
-                                     "-p", "512"};
+    std::vector<std::string> args = {"jackd", "-n", name, "--no-realtime", "-S", "-d", "dummy", "-r",
+                                     "48000", "-p", "512"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

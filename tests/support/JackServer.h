@@ -74,8 +74,7 @@ public:
     std::string portName() const { return client_ + ":" + port_; }
     // Waits until at least `count` messages arrived or `timeout` passed, then a little longer
     // for strays, and returns everything received so far.
-    std::vector<MidiBytes> waitFor(std::size_t count,
-                                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::vector<MidiBytes> waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<MidiBytes> received();
     void clear();
     // A new connection carries data only from a later JACK cycle on. Calls `sendProbe` (which

@@ -53,10 +53,10 @@ std::string ss(const QString& s) { return s.toStdString(); }
 
 // The character whose Windows-1252 code is c (key codes are shown as the character of that code).
 QChar cp1252Char(int c) {
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     if (c >= 0x80 && c <= 0x9F) return QChar(kHigh[c - 0x80]);
     return QChar(static_cast<char16_t>(c & 0xFF));
 }
@@ -222,9 +222,8 @@ void Keyboard::buildStrip() {
 
     ui_.Frame2 = new QGroupBox(QStringLiteral("key data"), ui_.Picture1);
     ui_.Frame2->setGeometry(twipRect(30, -30, 7455, 1605));
-    static const char* const kTypeNames[kTypeCount] = {"note off",       "note on",    "poly aftertouch",
-                                                       "control change", "program change", "aftertouch",
-                                                       "pitch bend"};
+    static const char* const kTypeNames[kTypeCount] = {
+        "note off", "note on", "poly aftertouch", "control change", "program change", "aftertouch", "pitch bend"};
     for (int t = 0; t < kTypeCount; ++t) {
         auto* b = new QRadioButton(QString::fromLatin1(kTypeNames[t]), ui_.Frame2);
         b->setGeometry(twipRect(90, 210 + 180 * t, 1560, 195));
@@ -365,8 +364,7 @@ int Keyboard::selectedType() const {
 // ---- sending -------------------------------------------------------------------------------
 
 void Keyboard::sendEvent(int status, int data1, int data2) {
-    env_.port.SendShortMsg(status, std::clamp(data1 + Data1Offset_, 0, 127),
-                           std::clamp(data2 + Data2Offset_, 0, 127));
+    env_.port.SendShortMsg(status, std::clamp(data1 + Data1Offset_, 0, 127), std::clamp(data2 + Data2Offset_, 0, 127));
 }
 
 void Keyboard::keyDown(int index, int /*shift*/) {
@@ -532,8 +530,8 @@ bool Keyboard::holdsNote(int keyCode) const {
 }
 
 bool Keyboard::releaseOwnNote(int keyCode) {
-    const auto own = std::find_if(HeldNotes_.begin(), HeldNotes_.end(),
-                                  [&](const HeldNote& h) { return h.keyCode == keyCode; });
+    const auto own =
+        std::find_if(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; });
     if (own == HeldNotes_.end()) return false;
     const HeldNote h = *own;
     HeldNotes_.erase(own);
@@ -589,8 +587,10 @@ void Keyboard::checkWatchedUps() {
         releaseOwnNote(w.keyCode);
     }
     if (watchedUps_.empty()) return;
-    const auto next = std::min_element(watchedUps_.begin(), watchedUps_.end(),
-                                       [](const WatchedUp& a, const WatchedUp& b) { return a.due < b.due; })->due;
+    const auto next =
+        std::min_element(watchedUps_.begin(), watchedUps_.end(), [](const WatchedUp& a, const WatchedUp& b) {
+            return a.due < b.due;
+        })->due;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
     watchTimer_.start(static_cast<int>(std::max<long long>(wait, 1)));
 }

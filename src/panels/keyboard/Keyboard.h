@@ -68,21 +68,21 @@ public:
         std::array<QRadioButton*, kTypeCount> Option1{};
         std::array<QRadioButton*, 3> Option2{};
         std::array<QRadioButton*, 5> Option3{};
-        QLineEdit* Text1 = nullptr;  // channel 1..16
-        QLineEdit* Text2 = nullptr;  // data1
-        QLineEdit* Text3 = nullptr;  // data2
-        QLineEdit* Text4 = nullptr;  // key shortcut
-        QLineEdit* Text5 = nullptr;  // data1 offset
-        QLineEdit* Text6 = nullptr;  // data2 offset
-        QLineEdit* Text7 = nullptr;  // index
-        QLineEdit* Text8 = nullptr;  // index offset
+        QLineEdit* Text1 = nullptr;              // channel 1..16
+        QLineEdit* Text2 = nullptr;              // data1
+        QLineEdit* Text3 = nullptr;              // data2
+        QLineEdit* Text4 = nullptr;              // key shortcut
+        QLineEdit* Text5 = nullptr;              // data1 offset
+        QLineEdit* Text6 = nullptr;              // data2 offset
+        QLineEdit* Text7 = nullptr;              // index
+        QLineEdit* Text8 = nullptr;              // index offset
         std::array<QPushButton*, 2> Command3{};  // "<", ">"
-        QPushButton* Command1 = nullptr;          // test midi message
-        QPushButton* Command2 = nullptr;          // apply values to current index
-        QCheckBox* Check1 = nullptr;              // sustain
-        QScrollBar* VScroll1 = nullptr;           // data1 offset
-        QScrollBar* VScroll2 = nullptr;           // data2 offset
-        std::array<QLabel*, 16> Label9{};         // first index of each octave
+        QPushButton* Command1 = nullptr;         // test midi message
+        QPushButton* Command2 = nullptr;         // apply values to current index
+        QCheckBox* Check1 = nullptr;             // sustain
+        QScrollBar* VScroll1 = nullptr;          // data1 offset
+        QScrollBar* VScroll2 = nullptr;          // data2 offset
+        std::array<QLabel*, 16> Label9{};        // first index of each octave
     };
     const Controls& controls() const { return ui_; }
 

@@ -102,7 +102,10 @@ double readNumber(std::string_view text) {
             edigits = true;
             ++i;
         }
-        if (edigits) expo = e; else i = save;
+        if (edigits)
+            expo = e;
+        else
+            i = save;
     }
     double m = 0.0;
     const std::string full = expo.empty() ? mant : mant + "e" + expo;
@@ -122,8 +125,10 @@ double readNumber(std::string_view text) {
             mag = -static_cast<long long>(firstFrac) - 1;
         }
         long long e = 0;
-        if (expo.size() > 15) e = expo[0] == '-' ? -(1LL << 50) : (1LL << 50);
-        else std::from_chars(expo.data(), expo.data() + expo.size(), e);
+        if (expo.size() > 15)
+            e = expo[0] == '-' ? -(1LL << 50) : (1LL << 50);
+        else
+            std::from_chars(expo.data(), expo.data() + expo.size(), e);
         m = mag + e > 0 ? DBL_MAX : 0.0;
     }
     return negative ? -m : m;

@@ -59,9 +59,7 @@ std::string commentFromBox(const QString& s) {
 
 double readBox(const QLineEdit* box) { return readNumber(box->text().toStdString()); }
 
-std::int16_t toInt16(long long v) {
-    return static_cast<std::int16_t>(std::clamp<long long>(v, SHRT_MIN, SHRT_MAX));
-}
+std::int16_t toInt16(long long v) { return static_cast<std::int16_t>(std::clamp<long long>(v, SHRT_MIN, SHRT_MAX)); }
 
 // Restores the pointer however the caller leaves.
 struct HourglassGuard {
@@ -168,7 +166,10 @@ void SliderPanel::buildSliders() {
         sb->setGeometry(twipRect(left, 180, kSliderWidth, 1900));
         sb->installEventFilter(this);
         connect(sb, &QScrollBar::valueChanged, this, [this, i, sb](int) {
-            if (sb->isSliderDown()) VScroll1_Scroll(i); else VScroll1_Change(i);
+            if (sb->isSliderDown())
+                VScroll1_Scroll(i);
+            else
+                VScroll1_Change(i);
         });
         connect(sb, &QScrollBar::sliderPressed, this, [this, i, sb] { pressValue_[i] = sb->value(); });
         connect(sb, &QScrollBar::sliderReleased, this, [this, i, sb] {
@@ -318,8 +319,12 @@ void SliderPanel::buildToolStrip() {
     if (text12_) text12_->installEventFilter(this);
     connect(noteOnCeck_, &QCheckBox::toggled, this, [this] { NoteOnCeck_Click(); });
     if (vie32_) {
-        connect(vie32_, &QRadioButton::toggled, this, [this](bool on) { if (on) layoutPanel(); });
-        connect(view64_, &QRadioButton::toggled, this, [this](bool on) { if (on) layoutPanel(); });
+        connect(vie32_, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) layoutPanel();
+        });
+        connect(view64_, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) layoutPanel();
+        });
     }
     connect(s->findChild<QPushButton*>(QStringLiteral("Send_button")), &QPushButton::clicked, this,
             [this] { Send_button_Click(); });
@@ -378,9 +383,12 @@ bool SliderPanel::eventFilter(QObject* watched, QEvent* event) {
             if (watched == sliders_[i]) VScroll1_GotFocus(i);
     } else if (t == QEvent::FocusOut) {
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            if (watched == text11_) Text11_LostFocus();
-            else if (watched == text1_) Text1_LostFocus();
-            else if (text12_ && watched == text12_) Text12_LostFocus();
+            if (watched == text11_)
+                Text11_LostFocus();
+            else if (watched == text1_)
+                Text1_LostFocus();
+            else if (text12_ && watched == text12_)
+                Text12_LostFocus();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -543,9 +551,15 @@ void SliderPanel::exportBlock(int which) {
     const ExportStyle style = sliderExportStyle(kind_.fullScale);
     std::string block;
     switch (which) {
-        case 0: block = ccCallBlock(r.chan, items, style); break;
-        case 1: block = pFieldsBlock(items, style); break;
-        default: block = valuesListBlock(r.chan, items, style); break;
+        case 0:
+            block = ccCallBlock(r.chan, items, style);
+            break;
+        case 1:
+            block = pFieldsBlock(items, style);
+            break;
+        default:
+            block = valuesListBlock(r.chan, items, style);
+            break;
     }
     env_.board.appendText(block);
 }
@@ -592,7 +606,10 @@ void SliderPanel::update() {
     noteOnCeck_->setChecked(rec().note_on != 0);
     if (!kind_.fourteenBit) {
         layoutPanel();
-        if (isTrue(rec().view64)) view64_->setChecked(true); else vie32_->setChecked(true);
+        if (isTrue(rec().view64))
+            view64_->setChecked(true);
+        else
+            vie32_->setChecked(true);
     }
     for (int i = 0; i < kind_.count; ++i) {
         setPosition(i, rec().values[i]);  // a changed position runs its Change handling

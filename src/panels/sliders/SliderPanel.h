@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/SetupRec.h"
-#include "shell/PanelEnv.h"
 #include "shell/OuterSize.h"
+#include "shell/PanelEnv.h"
 #include "shell/PanelWindow.h"
 
 class QCheckBox;
@@ -26,10 +26,10 @@ namespace zelk {
 // What differs between the two kinds.
 struct SliderKind {
     bool fourteenBit = false;
-    int count = 64;         // sliders
-    int maxPosition = 127;  // top end of a slider
-    double fullScale = 0.0; // Inv127 or Inv16383
-    int widthCap = 10200;   // twips; a wider window snaps back
+    int count = 64;          // sliders
+    int maxPosition = 127;   // top end of a slider
+    double fullScale = 0.0;  // Inv127 or Inv16383
+    int widthCap = 10200;    // twips; a wider window snaps back
     int designWidth = 10020, designHeight = 7680;
 
     static const SliderKind& sevenBit();
@@ -131,7 +131,7 @@ private:
     std::vector<QLabel*> numberLabels_;  // labl_ctlr_num
     std::vector<QLabel*> valueLabels_;   // Label1
     std::vector<int> pressValue_;        // position at the press of each thumb
-    OuterSize outerSize_;  // stored outer size, set again once the frame is known
+    OuterSize outerSize_;                // stored outer size, set again once the frame is known
 };
 
 }  // namespace zelk

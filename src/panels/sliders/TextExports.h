@@ -13,16 +13,16 @@ namespace zelk {
 
 // One controller as it is exported.
 struct ExportItem {
-    int cc = 0;          // controller number as labelled: ctlr + cc_offset
+    int cc = 0;  // controller number as labelled: ctlr + cc_offset
     float minVal = 0.0f;
     float maxVal = 1.0f;
-    int position = 0;    // the slider's present position (pads: the stored value)
+    int position = 0;  // the slider's present position (pads: the stored value)
     std::string comment;
 };
 
 // Where the blocks of the two panel families differ.
 struct ExportStyle {
-    double fullScale = 0.0;      // Inv127 or Inv16383
+    double fullScale = 0.0;           // Inv127 or Inv16383
     bool valueTrailingSpace = false;  // pads write "##0.####### " in the CCs call and P-fields
 };
 

@@ -14,8 +14,8 @@ float padCoordinate(double pixels) { return static_cast<float>(pixels * kPadUnit
 
 int padPressValue(float coordinate) {
     const long long v = roundHalfEven(static_cast<double>(coordinate));
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<std::int16_t>::min(),
-                                                  std::numeric_limits<std::int16_t>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 int padMoveValue(float coordinate) { return std::clamp(padPressValue(coordinate), 0, kPadAxisMax); }

@@ -90,8 +90,8 @@ void fitCaption(QCheckBox* c) {
 }
 
 std::int16_t toInt16(long long v) {
-    return static_cast<std::int16_t>(std::clamp<long long>(v, std::numeric_limits<std::int16_t>::min(),
-                                                           std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(
+        std::clamp<long long>(v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 }  // namespace
@@ -140,8 +140,10 @@ void XYin7::buildPads() {
             setColor(l, QPalette::WindowText, kDarkRed);
             labl_ctlr_num[static_cast<std::size_t>(n)] = l;
         }
-        label1[static_cast<std::size_t>(k)] = label(QStringLiteral("label1_%1").arg(k), 540, xTop, 450, Qt::AlignHCenter);
-        Ylabel[static_cast<std::size_t>(k)] = label(QStringLiteral("Ylabel_%1").arg(k), 600, yTop, 450, Qt::AlignHCenter);
+        label1[static_cast<std::size_t>(k)] =
+            label(QStringLiteral("label1_%1").arg(k), 540, xTop, 450, Qt::AlignHCenter);
+        Ylabel[static_cast<std::size_t>(k)] =
+            label(QStringLiteral("Ylabel_%1").arg(k), 600, yTop, 450, Qt::AlignHCenter);
         QLabel* vx = label(QStringLiteral("ValoreX_%1").arg(k), 1080, xTop, 915, Qt::AlignLeft);
         QLabel* vy = label(QStringLiteral("ValoreY_%1").arg(k), 1080, yTop, 915, Qt::AlignLeft);
         setColor(vx, QPalette::WindowText, kDarkBlue);
@@ -290,9 +292,12 @@ bool XYin7::eventFilter(QObject* watched, QEvent* e) {
         // Leaving for another window or a context menu is not leaving the box.
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == Text1) Text1_LostFocus();
-            else if (watched == Text14) Text14_LostFocus();
-            else if (watched == Text15) Text15_LostFocus();
+            if (watched == Text1)
+                Text1_LostFocus();
+            else if (watched == Text14)
+                Text14_LostFocus();
+            else if (watched == Text15)
+                Text15_LostFocus();
         }
     }
     return QWidget::eventFilter(watched, e);
@@ -419,7 +424,8 @@ void XYin7::Text1_LostFocus() {
         // A new offset may not push any of the panel's controller numbers past 127.
         int highest = 0;
         for (int i = 0; i < 2 * kPadCount; ++i)
-            if (r.ctlr[static_cast<std::size_t>(i)] <= 127) highest = std::max<int>(highest, r.ctlr[static_cast<std::size_t>(i)]);
+            if (r.ctlr[static_cast<std::size_t>(i)] <= 127)
+                highest = std::max<int>(highest, r.ctlr[static_cast<std::size_t>(i)]);
         r.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(typed, 0, 127 - highest));
     }
     labelControllerNumbers();

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/PanelEnv.h"
 #include "shell/OuterSize.h"
+#include "shell/PanelEnv.h"
 #include "shell/PanelWindow.h"
 
 class QCheckBox;

@@ -82,12 +82,9 @@ TEST_P(DefaultEvents, Entry) {
 
 INSTANTIATE_TEST_SUITE_P(Worked, DefaultEvents,
                          testing::Values(EventCase{0, {144, 0, 24, 64}}, EventCase{1, {144, 0, 25, 64}},
-                                         EventCase{103, {144, 0, 127, 64}},
-                                         EventCase{104, {144, 1, 24, 64}},
-                                         EventCase{193, {144, 1, 113, 64}},
-                                         EventCase{385, {144, 3, 97, 64}},
-                                         EventCase{959, {144, 9, 47, 64}},
-                                         EventCase{1001, {144, 9, 89, 64}}),
+                                         EventCase{103, {144, 0, 127, 64}}, EventCase{104, {144, 1, 24, 64}},
+                                         EventCase{193, {144, 1, 113, 64}}, EventCase{385, {144, 3, 97, 64}},
+                                         EventCase{959, {144, 9, 47, 64}}, EventCase{1001, {144, 9, 89, 64}}),
                          [](const auto& info) { return "index" + std::to_string(info.param.index); });
 
 TEST(KeyboardDefaults, EventsFollowTheCounterWalk) {
@@ -127,8 +124,8 @@ TEST(EventIndex, OutsideTheTableIsNothing) {
     struct {
         int base, slot;
         std::optional<int> want;
-    } cases[] = {{0, 0, 0},       {768, 233, 1001}, {768, 234, std::nullopt}, {-1, 0, std::nullopt},
-                 {-5, 5, 0},      {1001, 0, 1001},  {32767, 254, std::nullopt}, {-32768, 254, std::nullopt}};
+    } cases[] = {{0, 0, 0},  {768, 233, 1001}, {768, 234, std::nullopt},   {-1, 0, std::nullopt},
+                 {-5, 5, 0}, {1001, 0, 1001},  {32767, 254, std::nullopt}, {-32768, 254, std::nullopt}};
     for (const auto& c : cases) {
         s.KbdSetBase = static_cast<std::int16_t>(c.base);
         EXPECT_EQ(eventIndex(s, c.slot), c.want) << c.base << " + " << c.slot;

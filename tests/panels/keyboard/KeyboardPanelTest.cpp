@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "model/SetupDefaults.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyboardDefaults.h"
-#include "model/SetupDefaults.h"
 #include "panels/sliders/SliderPanel.h"
 #include "panels/xy/XYin7.h"
 #include "panels/xy/XyPad.h"
@@ -112,10 +112,9 @@ TEST_F(KeyboardPanel, KeysSitAtTheirPlacesInFourRows) {
         int k;
         QRect px;
     } cases[] = {
-        {0, {6, 462, 18, 68}},     {1, {18, 440, 12, 60}},   {4, {46, 462, 18, 68}},
-        {5, {66, 462, 18, 68}},    {6, {78, 440, 12, 60}},   {47, {546, 462, 18, 68}},
-        {48, {6, 354, 18, 68}},    {96, {6, 246, 18, 68}},   {144, {4, 134, 18, 68}},
-        {145, {16, 110, 12, 60}},  {191, {544, 134, 18, 68}},
+        {0, {6, 462, 18, 68}},   {1, {18, 440, 12, 60}},   {4, {46, 462, 18, 68}},    {5, {66, 462, 18, 68}},
+        {6, {78, 440, 12, 60}},  {47, {546, 462, 18, 68}}, {48, {6, 354, 18, 68}},    {96, {6, 246, 18, 68}},
+        {144, {4, 134, 18, 68}}, {145, {16, 110, 12, 60}}, {191, {544, 134, 18, 68}},
     };
     for (const auto& c : cases) EXPECT_EQ(tasto(c.k)->geometry(), c.px) << "key " << c.k;
     EXPECT_EQ(kb->windowTitle(), "Keyboard");
@@ -339,7 +338,7 @@ TEST_F(KeyboardPanel, CtrlKeyPlaysTheKeyLastUnderThePointer) {
 // ---- offsets -------------------------------------------------------------------------------
 
 TEST_F(KeyboardPanel, OffsetsAreAddedAndTheBytesLimited) {
-    event(76).data2 = 40;  // note 100
+    event(76).data2 = 40;                          // note 100
     QTest::keyClick(ui().VScroll1, Qt::Key_Home);  // to the top: 64
     QTest::keyClick(ui().VScroll2, Qt::Key_End);   // to the bottom: -64
     sent();
@@ -354,8 +353,8 @@ TEST_F(KeyboardPanel, OffsetBoxesAreLimitedNeverWrapped) {
     struct {
         const char* typed;
         int offset;
-    } cases[] = {{"64", 64},  {"100", 64},   {"-1e9", -64},  {"70000", 64}, {"-65536", -64},
-                 {"12.5", 12}, {"13.5", 14}, {"abc", 0},     {"-7", -7},    {"1e300", 64}};
+    } cases[] = {{"64", 64},   {"100", 64},  {"-1e9", -64}, {"70000", 64}, {"-65536", -64},
+                 {"12.5", 12}, {"13.5", 14}, {"abc", 0},    {"-7", -7},    {"1e300", 64}};
     for (const auto& c : cases) {
         ui().Text6->setText(c.typed);
         EXPECT_EQ(ui().VScroll2->value(), -c.offset) << c.typed << ": the bar stands there, 64 at its top";
@@ -437,7 +436,12 @@ TEST_F(KeyboardPanel, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwhile)
         {"show mode", [&] { setMode(2); }, [&] { setMode(0); }, {144, 25, 64}},
         {"second set", [&] { setSet(1); }, [] {}, {145, 113, 64}},
         {"index offset", [&] { ui().Text8->setText("10"); }, [] {}, {144, 35, 64}},
-        {"event edited", [&] { event(1) = {176, 0, 7, 1}; }, [] {}, {176, 7, 1}},
+        {"event edited",
+         [&] {
+             event(1) = {176, 0, 7, 1};
+         },
+         [] {},
+         {176, 7, 1}},
         {"key unbound", [&] { t.state.setup.KeyMap[90] = kNoKey; }, [] {}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -644,8 +648,8 @@ TEST_F(KeyboardPanel, BoxesPullTypedValuesIntoRange) {
         const char* typed;
         QString shown;
     } cases[] = {
-        {ui().Text7, "2000", "1001"}, {ui().Text7, "-3", " 0"},  {ui().Text7, "1e300", "1001"},
-        {ui().Text1, "0", " 1"},      {ui().Text1, "", " 1"},    {ui().Text1, "17", "16"},
+        {ui().Text7, "2000", "1001"}, {ui().Text7, "-3", " 0"},   {ui().Text7, "1e300", "1001"},
+        {ui().Text1, "0", " 1"},      {ui().Text1, "", " 1"},     {ui().Text1, "17", "16"},
         {ui().Text2, "-1", "0"},      {ui().Text2, "128", "127"}, {ui().Text3, "", ""},
     };
     for (const auto& c : cases) {
@@ -795,7 +799,7 @@ TEST_F(KeyboardKeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelea
 // A key that holds no note, and a key whose own key-up comes through, are left to their key-up.
 TEST_F(KeyboardKeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
     focus(sliders7.get());
-    atFocus(QEvent::KeyPress);                                   // Z: note 25
+    atFocus(QEvent::KeyPress);                                      // Z: note 25
     press(Qt::Key_X, Qt::NoModifier, QApplication::focusWidget());  // X: note 26
     focus(plain.get());
     release(Qt::Key_X, Qt::NoModifier, plain.get());

@@ -10,11 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <QScreen>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -189,7 +189,8 @@ TEST(SliderPanel, TrackClickAndKeysAreChanges) {
     QTest::keyClick(h.sb(2), Qt::Key_Up);
     QTest::keyClick(h.sb(2), Qt::Key_PageDown);
     EXPECT_EQ(h.panel->position(2), 1);
-    EXPECT_EQ(h.msgs(), (Msgs{{0x90, 60, 64}, cc(0, 2, 17), {0x80, 60, 0}, {0x90, 60, 64}, cc(0, 2, 1), {0x80, 60, 0}}));
+    EXPECT_EQ(h.msgs(),
+              (Msgs{{0x90, 60, 64}, cc(0, 2, 17), {0x80, 60, 0}, {0x90, 60, 64}, cc(0, 2, 1), {0x80, 60, 0}}));
 }
 
 TEST(SliderPanel, ChannelBox3SendsOnChannel3) {
@@ -302,7 +303,10 @@ TEST(SliderPanel14, TopPositionLabel) {
 // ---- Send Current CCs ----
 
 TEST(SliderPanel, SendCurrentWithAutoNoteFramesAll64) {
-    Harness h(0, [](PanelRec& r) { r.values[63] = 99; r.view64 = kFalse; });
+    Harness h(0, [](PanelRec& r) {
+        r.values[63] = 99;
+        r.view64 = kFalse;
+    });
     h.t.options.autoNoteOn = true;
     EXPECT_FALSE(h.sb(40)->isVisible());
     QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
@@ -548,7 +552,8 @@ TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
         Harness h(ndx, [](PanelRec& r) { r.cc_offset = 64; });
         for (int i = 0; i < h.panel->kind().count; ++i) {
             QLabel* num = h.child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1());
-            EXPECT_GE(num->contentsRect().width(), num->fontMetrics().horizontalAdvance(num->text())) << ndx << " " << i;
+            EXPECT_GE(num->contentsRect().width(), num->fontMetrics().horizontalAdvance(num->text()))
+                << ndx << " " << i;
             if (ndx == 0 && !(i >= 16 && i < 32))
                 EXPECT_EQ(num->geometry().center().x(), h.sb(i)->geometry().center().x()) << i;
         }

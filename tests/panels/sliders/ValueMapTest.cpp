@@ -56,8 +56,7 @@ const Case kCases[] = {
     {"b below single range @127", [] { return curved(127, 0, 1, 1e-60); }, "1."},
     {"b below single range @64", [] { return curved(64, 0, 1, 1e-60); }, "0."},
     {"huge b @127", [] { return curved(127, 0, 1, 1e300); }, "1."},
-    {"range beyond single", [] { return curved(127, -FLT_MAX, FLT_MAX, 0.5); },
-     fmtValue(cut7(FLT_MAX))},
+    {"range beyond single", [] { return curved(127, -FLT_MAX, FLT_MAX, 0.5); }, fmtValue(cut7(FLT_MAX))},
     // Split14.
     {"split 0", [] { return split(0); }, "0,0"},
     {"split 127", [] { return split(127); }, "0,127"},
@@ -88,16 +87,20 @@ const Case kCases[] = {
     {"signed 16383", [] { return signedText(16383); }, " 16383"},
     {"plain 5", [] { return plainText(5); }, "5"},
     // Controller number and message.
-    {"cc 7 + offset 10", [] {
+    {"cc 7 + offset 10",
+     [] {
          PanelRec r;
          r.ctlr[3] = 7;
          r.cc_offset = 10;
          return signedText(ccNumber(r, 3));
-     }, " 17"},
-    {"CC chan 3 cc 5 at top", [] {
+     },
+     " 17"},
+    {"CC chan 3 cc 5 at top",
+     [] {
          const ShortMsg m = controlChange(2, 5, 127);
          return std::to_string(m.status) + " " + std::to_string(m.data1) + " " + std::to_string(m.data2);
-     }, "178 5 127"},
+     },
+     "178 5 127"},
 };
 
 class ValueMapWorked : public ::testing::TestWithParam<Case> {};
@@ -115,10 +118,9 @@ struct ReadCase {
 };
 
 const ReadCase kReads[] = {
-    {"", 0},        {"Linear", 0},   {"12abc", 12},     {"1 2", 12},      {" \t\n-3.5", -3.5},
-    {"0.01", 0.01}, {"1.5e2x", 150}, {"1e", 1},         {".5", 0.5},      {"-.25", -0.25},
-    {"+7", 7},      {"1,5", 1},      {"2 e 1", 20},     {"--1", 0},       {"1e999", DBL_MAX},
-    {"-1e999", -DBL_MAX}, {"1e-999", 0}, {"0.0000e99999", 0},
+    {"", 0},         {"Linear", 0}, {"12abc", 12},      {"1 2", 12},          {" \t\n-3.5", -3.5}, {"0.01", 0.01},
+    {"1.5e2x", 150}, {"1e", 1},     {".5", 0.5},        {"-.25", -0.25},      {"+7", 7},           {"1,5", 1},
+    {"2 e 1", 20},   {"--1", 0},    {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX}, {"1e-999", 0},       {"0.0000e99999", 0},
 };
 
 TEST(ReadNumber, LeadingNumberOrZero) {
@@ -126,8 +128,8 @@ TEST(ReadNumber, LeadingNumberOrZero) {
 }
 
 TEST(ReadNumber, RoundsHalfToEven) {
-    const std::pair<double, long long> table[] = {{64.5, 64}, {65.5, 66}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2},
-                                                  {1e300, 9007199254740992LL}};
+    const std::pair<double, long long> table[] = {{64.5, 64}, {65.5, 66},  {-0.5, 0},
+                                                  {-1.5, -2}, {2.4999, 2}, {1e300, 9007199254740992LL}};
     for (auto [x, want] : table) EXPECT_EQ(roundHalfEven(x), want) << x;
     EXPECT_EQ(roundHalfEven(std::numeric_limits<double>::quiet_NaN()), 0);
 }

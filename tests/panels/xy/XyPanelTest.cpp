@@ -281,8 +281,9 @@ TEST_P(XyOptions, DisplayFollowsTheOptionsAndMessagesDoNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, XyOptions,
-                         ::testing::Values(OptionCase{false, false, false, false}, OptionCase{false, true, false, false},
-                                           OptionCase{true, true, true, true}, OptionCase{true, false, false, true}));
+                         ::testing::Values(OptionCase{false, false, false, false},
+                                           OptionCase{false, true, false, false}, OptionCase{true, true, true, true},
+                                           OptionCase{true, false, false, true}));
 
 // What is on screen: the cross-hair column and row in the pad's interior, from state.
 TEST_F(XyPanel, PadShowsOneCrossHairWhereTheStepsLeaveIt) {
@@ -399,15 +400,12 @@ TEST_P(XyActivateNote, ChecksSendNoteOnAndUncheckNoteOffWithTheFrameVelocity) {
     EXPECT_EQ(rec().note_vel, c.data2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, XyActivateNote,
-                         ::testing::Values(NoteCase{"1", "60", "96", "1", 0, 60, 96},
-                                           NoteCase{"3", "64", "100", "3", 2, 64, 100},
-                                           NoteCase{"0", "60", "96", "1", 0, 60, 96},
-                                           NoteCase{"17", "60", "96", "16", 15, 60, 96},
-                                           NoteCase{"", "60", "96", "1", 0, 60, 96},
-                                           NoteCase{"abc", "60", "96", "1", 0, 60, 96},
-                                           NoteCase{"2.5", "61.5", "9", "2.5", 2, 62, 9},
-                                           NoteCase{"1", "200", "-5", "1", 0, 127, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, XyActivateNote,
+    ::testing::Values(NoteCase{"1", "60", "96", "1", 0, 60, 96}, NoteCase{"3", "64", "100", "3", 2, 64, 100},
+                      NoteCase{"0", "60", "96", "1", 0, 60, 96}, NoteCase{"17", "60", "96", "16", 15, 60, 96},
+                      NoteCase{"", "60", "96", "1", 0, 60, 96}, NoteCase{"abc", "60", "96", "1", 0, 60, 96},
+                      NoteCase{"2.5", "61.5", "9", "2.5", 2, 62, 9}, NoteCase{"1", "200", "-5", "1", 0, 127, 0}));
 
 TEST_F(XyPanel, SendCurrentCcsGoesThroughThePadsInOrder) {
     // Defaults: sixteen zeros on controllers 0..15.
@@ -433,12 +431,14 @@ TEST_F(XyPanel, SendCurrentCcsGoesThroughThePadsInOrder) {
 TEST_F(XyPanel, YieldsLetQueuedHandlersRunInBetween) {
     setOptions(true, false, true);
     press(0, at(10, 20));
-    QMetaObject::invokeMethod(w.get(), [this] { rec().values[0] = 99; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w.get(), [this] { rec().values[0] = 99; }, Qt::QueuedConnection);
     release(0, at(10, 20));
     EXPECT_EQ(sent(), (Msgs{{0x90, 60, 64}, {0xB0, 0, 10}, {0xB0, 1, 20}, {0x80, 60, 0}}));
     EXPECT_EQ(rec().values[0], 99);
     take();
-    QMetaObject::invokeMethod(w.get(), [this] { rec().values[15] = 77; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w.get(), [this] { rec().values[15] = 77; }, Qt::QueuedConnection);
     QTest::mouseClick(w->Send_button, Qt::LeftButton);
     const Msgs m = take();
     ASSERT_EQ(m.size(), 18u);
@@ -495,9 +495,8 @@ TEST_F(XyPanel, ControllerNumberBoxesStoreWithoutTheOffset) {
         std::size_t label;
         const char* shown;
     } cases[] = {
-        {w->Text14, "20", 4, 10, 8, " 20"},   {w->Text15, "35.5", 12, 26, 9, " 36"},
-        {w->Text14, "3", 4, 0, 8, " 10"},     {w->Text14, "500", 4, 117, 8, " 127"},
-        {w->Text15, "abc", 12, 0, 9, " 10"},
+        {w->Text14, "20", 4, 10, 8, " 20"},    {w->Text15, "35.5", 12, 26, 9, " 36"}, {w->Text14, "3", 4, 0, 8, " 10"},
+        {w->Text14, "500", 4, 117, 8, " 127"}, {w->Text15, "abc", 12, 0, 9, " 10"},
     };
     for (const auto& c : cases) {
         retype(c.box, c.typed);
