@@ -11,12 +11,12 @@ namespace {
 
 using namespace zelk;
 
-SetupRec fullSetup() {
-    SetupRec rec = DefaultSavedSetup();
-    for (int ndx = 0; ndx < kPanelCount; ++ndx) {
+SetupRecord fullSetup() {
+    SetupRecord rec = defaultSavedSetup();
+    for (int panelIndex = 0; panelIndex < kPanelCount; ++panelIndex) {
         for (int k = 0; k < kPanelEntries; ++k) {
-            rec.Panels[ndx].comments[k] =
-                "Filter cutoff " + std::to_string(ndx) + "/" + std::to_string(k) + " (r\xC3\xA9sonance)";
+            rec.Panels[panelIndex].comments[k] =
+                "Filter cutoff " + std::to_string(panelIndex) + "/" + std::to_string(k) + " (r\xC3\xA9sonance)";
         }
     }
     const std::string line = "  kcc1 ctrl7 1, 7, 0, 127 ; Volume \xE2\x82\xAC\r\n";
@@ -25,7 +25,7 @@ SetupRec fullSetup() {
 }
 
 void BM_EncodeSetup(benchmark::State& state) {
-    const SetupRec rec = fullSetup();
+    const SetupRecord rec = fullSetup();
     std::size_t bytes = 0;
     for (auto _ : state) {
         Result<Bytes> b = encodeSetup(rec);
@@ -40,7 +40,7 @@ BENCHMARK(BM_EncodeSetup)->Unit(benchmark::kMicrosecond);
 void BM_DecodeSetup(benchmark::State& state) {
     const Bytes file = encodeSetup(fullSetup()).value();
     for (auto _ : state) {
-        Result<SetupRec> r = decodeSetup(file);
+        Result<SetupRecord> r = decodeSetup(file);
         benchmark::DoNotOptimize(r);
     }
     state.counters["file_bytes"] = static_cast<double>(file.size());

@@ -16,10 +16,10 @@ namespace {
 struct Bench {
     zelk::test::TestEnv t;
     std::unique_ptr<zelk::SliderPanel> panel;
-    explicit Bench(int ndx) {
-        t.state.setup = zelk::DefaultSetup();
+    explicit Bench(int panelIndex) {
+        t.state.setup = zelk::defaultSetup();
         t.options.update = true;
-        panel = std::make_unique<zelk::SliderPanel>(ndx, t.env);
+        panel = std::make_unique<zelk::SliderPanel>(panelIndex, t.env);
         panel->show();
         QApplication::processEvents();
         t.midi.clear();

@@ -8,21 +8,21 @@
 #include <memory>
 
 #include "model/SetupDefaults.h"
-#include "panels/xy/XYin7.h"
 #include "panels/xy/XyPad.h"
+#include "panels/xy/XyPanel.h"
 #include "support/FakeEnv.h"
 
 namespace {
 
 struct Bench {
     zelk::test::TestEnv t;
-    std::unique_ptr<zelk::XYin7> panel;
+    std::unique_ptr<zelk::XyPanel> panel;
     zelk::XyPad* pad = nullptr;
     Bench() {
-        t.state.setup = zelk::DefaultSetup();
+        t.state.setup = zelk::defaultSetup();
         t.options.update = true;
         t.options.always = true;
-        panel = std::make_unique<zelk::XYin7>(6, t.env);
+        panel = std::make_unique<zelk::XyPanel>(6, t.env);
         panel->show();
         QApplication::processEvents();
         pad = panel->Picture1[3];

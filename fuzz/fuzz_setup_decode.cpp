@@ -7,7 +7,7 @@
 #include "model/SetupFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const zelk::Result<zelk::SetupRec> rec = zelk::decodeSetup({data, size});
+    const zelk::Result<zelk::SetupRecord> rec = zelk::decodeSetup({data, size});
     if (!rec) {
         if (rec.error().offset < 0 || static_cast<std::size_t>(rec.error().offset) > size) __builtin_trap();
         return 0;

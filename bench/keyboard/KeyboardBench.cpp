@@ -1,5 +1,5 @@
 // Cost of one PC key on the keyboard panel, from the Qt key event (through the key preview,
-// the key-code translation and the key map) to SendShortMsg, on the offscreen platform with
+// the key-code translation and the key map) to sendShortMessage, on the offscreen platform with
 // the recording MIDI service. Goal: under 20 us a key.
 #include <benchmark/benchmark.h>
 
@@ -8,18 +8,18 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "panels/keyboard/Keyboard.h"
 #include "panels/keyboard/KeyboardDefaults.h"
+#include "panels/keyboard/KeyboardPanel.h"
 #include "support/FakeEnv.h"
 
 namespace {
 
 struct Bench {
     zelk::test::TestEnv t;
-    std::unique_ptr<zelk::Keyboard> panel;
+    std::unique_ptr<zelk::KeyboardPanel> panel;
     Bench() {
-        zelk::InitKeyboardDefaults(t.state.setup);
-        panel = std::make_unique<zelk::Keyboard>(t.env);
+        zelk::initKeyboardDefaults(t.state.setup);
+        panel = std::make_unique<zelk::KeyboardPanel>(t.env);
         panel->show();
         QApplication::processEvents();
         t.midi.clear();

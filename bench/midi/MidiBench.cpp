@@ -1,4 +1,4 @@
-// MIDI output: the cost of one SendShortMsg through the RtMidi service to a JACK receiver,
+// MIDI output: the cost of one sendShortMessage through the RtMidi service to a JACK receiver,
 // the same message through RtMidi alone, and the messages per second that reach the receiver.
 // Starts its own JACK server (dummy driver), as the tests do.
 //
@@ -79,10 +79,10 @@ struct NullService : MidiService {
 void BM_SendShortMsg_NullService(benchmark::State& state) {
     NullService svc;
     MidiPort port(svc);
-    port.OpenMidiOut(0);
+    port.openOutput(0);
     int i = 0;
     for (auto _ : state) {
-        port.SendShortMsg(0xB0, i & 0x7F, (i >> 7) & 0x7F);
+        port.sendShortMessage(0xB0, i & 0x7F, (i >> 7) & 0x7F);
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
@@ -103,7 +103,7 @@ BENCHMARK(BM_RtMidiSendMessage_Jack)->Iterations(20000);
 void BM_SendShortMsg_Jack(benchmark::State& state) {
     int sent = 0;
     for (auto _ : state) {
-        rig->port->SendShortMsg(0xB0, sent & 0x7F, 64);
+        rig->port->sendShortMessage(0xB0, sent & 0x7F, 64);
         drainPause(state, sent);
     }
     state.SetItemsProcessed(state.iterations());
@@ -119,7 +119,7 @@ void BM_Throughput_Jack(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     int refused = 0;
     for (auto _ : state) {
-        refused += rig->service->shortMsg(rig->port->hMidiOut,
+        refused += rig->service->shortMsg(rig->port->outputHandle,
                                           packShortMsg(0x90 | (sent & 0x0F), sent & 0x7F, 1 + (sent % 126))) != 0;
         ++sent;
     }
@@ -145,7 +145,7 @@ void BM_ThroughputPaced_Jack(benchmark::State& state) {
     std::size_t sent = 0, got = 0;
     for (auto _ : state) {
         const std::size_t start = rig->rx->count.load();
-        for (int i = 0; i < kBurstSize; ++i) rig->port->SendShortMsg(0xB0 | (i & 0x0F), i & 0x7F, 64);
+        for (int i = 0; i < kBurstSize; ++i) rig->port->sendShortMessage(0xB0 | (i & 0x0F), i & 0x7F, 64);
         sent += kBurstSize;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (rig->rx->count.load() - start < kBurstSize && std::chrono::steady_clock::now() < deadline)
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     int id = -1;
     for (int i = 0, n = r.service->outCount(); i < n; ++i)
         if (r.service->outName(i) == r.rx->portName) id = i;
-    r.port->OpenMidiOut(static_cast<std::int16_t>(id));
-    if (r.port->OpenOutDev != id) return 1;
+    r.port->openOutput(static_cast<std::int16_t>(id));
+    if (r.port->openDevice != id) return 1;
     r.raw = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "zelk-bench-raw");
     for (unsigned i = 0; i < r.raw->getPortCount(); ++i)
         if (r.raw->getPortName(i) == r.rx->portName) r.raw->openPort(i, "out");
@@ -184,6 +184,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     rig = nullptr;
     r.raw.reset();
-    r.port->CloseMidiOut();
+    r.port->closeOutput();
     return 0;
 }

@@ -13,38 +13,38 @@ void MidiPort::report(int code) {
     if (onError) onError(text);
 }
 
-void MidiPort::OpenMidiOut(std::int16_t deviceId) {
-    if (OpenOutDev != kNoDevice) {
+void MidiPort::openOutput(std::int16_t deviceId) {
+    if (openDevice != kNoDevice) {
         // Reset before close: the device may still hold notes that a panel sent.
-        service_.reset(hMidiOut);
-        const int rc = service_.close(hMidiOut);
-        OpenOutDev = kNoDevice;
+        service_.reset(outputHandle);
+        const int rc = service_.close(outputHandle);
+        openDevice = kNoDevice;
         if (rc != 0) report(rc);
     }
     MidiService::Handle h = 0;
     const int rc = service_.open(h, static_cast<int>(deviceId));
     if (rc == 0) {
-        hMidiOut = h;
-        OpenOutDev = deviceId;
+        outputHandle = h;
+        openDevice = deviceId;
     } else {
-        OpenOutDev = kNoDevice;
+        openDevice = kNoDevice;
         report(rc);
     }
 }
 
-void MidiPort::CloseMidiOut() {
-    if (OpenOutDev == kNoDevice) return;
-    service_.reset(hMidiOut);
-    const int rc = service_.close(hMidiOut);
-    OpenOutDev = kNoDevice;
+void MidiPort::closeOutput() {
+    if (openDevice == kNoDevice) return;
+    service_.reset(outputHandle);
+    const int rc = service_.close(outputHandle);
+    openDevice = kNoDevice;
     if (rc != 0) report(rc);
 }
 
-void MidiPort::SendShortMsg(int status, int data1, int data2) {
-    if (OpenOutDev == kNoDevice) return;
+void MidiPort::sendShortMessage(int status, int data1, int data2) {
+    if (openDevice == kNoDevice) return;
     // Never put an invalid byte on the wire (a controller number above 127 is dropped).
     if (!isValidShortMsg(status, data1, data2)) return;
-    service_.shortMsg(hMidiOut, packShortMsg(status, data1, data2));
+    service_.shortMsg(outputHandle, packShortMsg(status, data1, data2));
 }
 
 }  // namespace zelk

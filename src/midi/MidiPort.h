@@ -1,6 +1,6 @@
 #pragma once
 // The program's one MIDI output port. Every message any panel produces leaves through
-// SendShortMsg. Errors of open and close are reported through `onError` (the shell shows
+// sendShortMessage. Errors of open and close are reported through `onError` (the shell shows
 // them in a message box); failed sends are ignored.
 #include <cstdint>
 #include <functional>
@@ -48,12 +48,12 @@ class MidiPort {
 public:
     explicit MidiPort(MidiService& service) : service_(service) {}
 
-    void OpenMidiOut(std::int16_t deviceId);
-    void CloseMidiOut();
-    void SendShortMsg(int status, int data1, int data2);
+    void openOutput(std::int16_t deviceId);
+    void closeOutput();
+    void sendShortMessage(int status, int data1, int data2);
 
-    std::int16_t OpenOutDev = kNoDevice;
-    MidiService::Handle hMidiOut = 0;
+    std::int16_t openDevice = kNoDevice;
+    MidiService::Handle outputHandle = 0;
 
     // Shows the service's text for a failed open or close; the operation waits for it.
     std::function<void(const std::string&)> onError;

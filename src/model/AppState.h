@@ -3,24 +3,24 @@
 // One instance lives for the whole run; it is handed to whoever needs it (no global).
 #include <string>
 
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 
 namespace zelk {
 
 inline constexpr const char* kMainCaption = "ZELK";
-inline constexpr const char* CRLF = "\r\n";
-inline constexpr const char* TABCHAR = "\t";
+inline constexpr const char* kCrLf = "\r\n";
+inline constexpr const char* kTab = "\t";
 
 struct AppState {
-    SetupRec setup;
-    std::string FileName;   // full path of the current setup file
-    std::string FileTitle;  // its last component
-    std::string FileDir;    // its folder, ending with the separator
-    std::string MainCaption = kMainCaption;
+    SetupRecord setup;
+    std::string fileName;   // full path of the current setup file
+    std::string fileTitle;  // its last component
+    std::string fileDir;    // its folder, ending with the separator
+    std::string mainCaption = kMainCaption;
     // True while a panel is filled from its record; slider panels skip their layout on resize then.
-    bool Updating = false;
+    bool fillingFromRecord = false;
 
-    PanelRec& panel(int ndx) { return setup.Panels.at(static_cast<std::size_t>(ndx)); }
+    PanelRecord& panel(int panelIndex) { return setup.Panels.at(static_cast<std::size_t>(panelIndex)); }
 };
 
 }  // namespace zelk

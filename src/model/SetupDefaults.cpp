@@ -14,7 +14,7 @@ constexpr WindowSize k7BitSize{10200, 8220};
 constexpr WindowSize k14BitSize{10290, 8025};
 constexpr WindowSize kXYSize{10185, 7050};
 
-void setCommonPanelFields(PanelRec& p, WindowSize size) {
+void setCommonPanelFields(PanelRecord& p, WindowSize size) {
     p.is_open = kFalse;
     p.view64 = kTrue;  // every kind, though only the 7-bit panels read it
     p.win_state = 0;
@@ -31,21 +31,21 @@ void setCommonPanelFields(PanelRec& p, WindowSize size) {
 
 }  // namespace
 
-void InitStartupSetup(SetupRec& rec) {
-    rec = SetupRec{};
-    InitKeyboardDefaults(rec);
+void initStartupSetup(SetupRecord& rec) {
+    rec = SetupRecord{};
+    initKeyboardDefaults(rec);
     rec.KbdSetBase = 0;
 }
 
-SetupRec StartupSetup() {
-    SetupRec rec;
-    InitStartupSetup(rec);
+SetupRecord startupSetup() {
+    SetupRecord rec;
+    initStartupSetup(rec);
     return rec;
 }
 
-void FillDefaultSetup(SetupRec& rec) {
-    for (int ndx = kFirst7Bit; ndx < kFirst14Bit; ++ndx) {
-        PanelRec& p = rec.Panels[ndx];
+void fillDefaultSetup(SetupRecord& rec) {
+    for (int panelIndex = kFirst7Bit; panelIndex < kFirst14Bit; ++panelIndex) {
+        PanelRecord& p = rec.Panels[panelIndex];
         setCommonPanelFields(p, k7BitSize);
         for (int k = 0; k < 64; ++k) {
             p.min_val[k] = 0;
@@ -53,8 +53,8 @@ void FillDefaultSetup(SetupRec& rec) {
             p.ctlr[k] = static_cast<std::uint8_t>(k);
         }
     }
-    for (int ndx = kFirst14Bit; ndx < kFirstXY; ++ndx) {
-        PanelRec& p = rec.Panels[ndx];
+    for (int panelIndex = kFirst14Bit; panelIndex < kFirstXY; ++panelIndex) {
+        PanelRecord& p = rec.Panels[panelIndex];
         setCommonPanelFields(p, k14BitSize);
         for (int k = 0; k < 32; ++k) {
             p.min_val[k] = 0;
@@ -63,8 +63,8 @@ void FillDefaultSetup(SetupRec& rec) {
             p.ctlr[k + 32] = static_cast<std::uint8_t>(k + 32);  // least significant halves
         }
     }
-    for (int ndx = kFirstXY; ndx < kKeyboardNdx; ++ndx) {
-        PanelRec& p = rec.Panels[ndx];
+    for (int panelIndex = kFirstXY; panelIndex < kKeyboardPanel; ++panelIndex) {
+        PanelRecord& p = rec.Panels[panelIndex];
         setCommonPanelFields(p, kXYSize);
         for (int k = 0; k < 16; ++k) {
             p.min_val[k] = 0;
@@ -82,14 +82,14 @@ void FillDefaultSetup(SetupRec& rec) {
     rec.ShowPanels = 1;
 }
 
-SetupRec DefaultSetup() {
-    SetupRec rec = StartupSetup();
-    FillDefaultSetup(rec);
+SetupRecord defaultSetup() {
+    SetupRecord rec = startupSetup();
+    fillDefaultSetup(rec);
     return rec;
 }
 
-SetupRec DefaultSavedSetup() {
-    SetupRec rec = DefaultSetup();
+SetupRecord defaultSavedSetup() {
+    SetupRecord rec = defaultSetup();
     rec.UpdateOpt = 1;
     rec.ScrollAlways = kFalse;
     rec.ShowPanels = 1;

@@ -81,7 +81,7 @@ public:
     std::optional<std::size_t> text(const std::string& utf8) {
         const std::size_t at = out_.size();
         u16(0);
-        AppendWindows1252(out_, utf8);
+        appendWindows1252(out_, utf8);
         const std::size_t len = out_.size() - at - 2;
         if (len > kMaxTextBytes) return len;
         out_[at] = static_cast<std::uint8_t>(len & 0xFF);
@@ -165,7 +165,7 @@ public:
                          " bytes follow: the file is cut short or is not a setup file.");
             return;
         }
-        s = Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(d_.data() + pos_), len));
+        s = windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(d_.data() + pos_), len));
         pos_ += len;
     }
 
@@ -197,26 +197,26 @@ private:
     std::optional<Error> err_;
 };
 
-void readPanel(Reader& r, PanelRec& p, int ndx) {
-    r.i16s(p.values, {"values", ndx});
-    for (int k = 0; k < kPanelEntries; ++k) r.text(p.comments[k], {"comments", ndx, k});
-    r.f32s(p.min_val, {"min_val", ndx});
-    r.f32s(p.max_val, {"max_val", ndx});
-    r.f32s(p.curve, {"curve", ndx});
-    r.u8(p.chan, {"chan", ndx});
-    r.bytes(p.ctlr, {"ctlr", ndx});
-    r.u8(p.cc_offset, {"cc_offset", ndx});
-    r.i16(p.is_open, {"is_open", ndx});
-    r.u8(p.note_num, {"note_num", ndx});
-    r.u8(p.note_chan, {"note_chan", ndx});
-    r.u8(p.note_vel, {"note_vel", ndx});
-    r.u8(p.note_on, {"note_on", ndx});
-    r.i16(p.view64, {"view64", ndx});
-    r.i16(p.win_state, {"win_state", ndx});
-    r.i16(p.win_left, {"win_left", ndx});
-    r.i16(p.win_top, {"win_top", ndx});
-    r.i16(p.win_width, {"win_width", ndx});
-    r.i16(p.win_height, {"win_height", ndx});
+void readPanel(Reader& r, PanelRecord& p, int panelIndex) {
+    r.i16s(p.values, {"values", panelIndex});
+    for (int k = 0; k < kPanelEntries; ++k) r.text(p.comments[k], {"comments", panelIndex, k});
+    r.f32s(p.min_val, {"min_val", panelIndex});
+    r.f32s(p.max_val, {"max_val", panelIndex});
+    r.f32s(p.curve, {"curve", panelIndex});
+    r.u8(p.chan, {"chan", panelIndex});
+    r.bytes(p.ctlr, {"ctlr", panelIndex});
+    r.u8(p.cc_offset, {"cc_offset", panelIndex});
+    r.i16(p.is_open, {"is_open", panelIndex});
+    r.u8(p.note_num, {"note_num", panelIndex});
+    r.u8(p.note_chan, {"note_chan", panelIndex});
+    r.u8(p.note_vel, {"note_vel", panelIndex});
+    r.u8(p.note_on, {"note_on", panelIndex});
+    r.i16(p.view64, {"view64", panelIndex});
+    r.i16(p.win_state, {"win_state", panelIndex});
+    r.i16(p.win_left, {"win_left", panelIndex});
+    r.i16(p.win_top, {"win_top", panelIndex});
+    r.i16(p.win_width, {"win_width", panelIndex});
+    r.i16(p.win_height, {"win_height", panelIndex});
 }
 
 void readBoundsHeader(Reader& r) {
@@ -244,9 +244,9 @@ std::string systemError(int err) { return std::strerror(err); }
 
 }  // namespace
 
-Result<Bytes> encodeSetup(const SetupRec& rec) {
+Result<Bytes> encodeSetup(const SetupRecord& rec) {
     std::size_t textBytes = rec.BoardText.size();
-    for (const PanelRec& p : rec.Panels) {
+    for (const PanelRecord& p : rec.Panels) {
         for (const std::string& c : p.comments) textBytes += c.size();
     }
     Writer w(kEmptySetupFileSize + textBytes);  // 1252 never takes more bytes than UTF-8
@@ -256,11 +256,11 @@ Result<Bytes> encodeSetup(const SetupRec& rec) {
     w.i16(kBoundsDims);
     w.i32(kBoundsCount);
     w.i32(kBoundsLower);
-    for (int ndx = 0; ndx < kPanelCount; ++ndx) {
-        const PanelRec& p = rec.Panels[ndx];
+    for (int panelIndex = 0; panelIndex < kPanelCount; ++panelIndex) {
+        const PanelRecord& p = rec.Panels[panelIndex];
         w.i16s(p.values);
         for (int k = 0; k < kPanelEntries; ++k) {
-            if (auto len = w.text(p.comments[k])) return textTooLong({"comments", ndx, k}, *len);
+            if (auto len = w.text(p.comments[k])) return textTooLong({"comments", panelIndex, k}, *len);
         }
         w.f32s(p.min_val);
         w.f32s(p.max_val);
@@ -280,9 +280,9 @@ Result<Bytes> encodeSetup(const SetupRec& rec) {
         w.i16(p.win_width);
         w.i16(p.win_height);
     }
-    std::array<std::uint8_t, 4 * kKbdEventCount> events;
+    std::array<std::uint8_t, 4 * kKeyboardEventCount> events;
     for (std::size_t k = 0; k < rec.KbdEvents.size(); ++k) {
-        const KbdEvent& e = rec.KbdEvents[k];
+        const KeyboardEvent& e = rec.KbdEvents[k];
         events[4 * k] = e.msg_type;
         events[4 * k + 1] = e.chan;
         events[4 * k + 2] = e.data1;
@@ -298,16 +298,17 @@ Result<Bytes> encodeSetup(const SetupRec& rec) {
     return w.take();
 }
 
-Result<SetupRec> decodeSetup(std::span<const std::uint8_t> bytes) {
-    Result<SetupRec> result{SetupRec{}};
-    SetupRec& rec = result.value();
+Result<SetupRecord> decodeSetup(std::span<const std::uint8_t> bytes) {
+    Result<SetupRecord> result{SetupRecord{}};
+    SetupRecord& rec = result.value();
     Reader r(bytes);
     r.i16(rec.MidiInDev, {"MidiInDev"});
     r.i16(rec.MidiOutDev, {"MidiOutDev"});
     readBoundsHeader(r);
-    for (int ndx = 0; ndx < kPanelCount && !r.error(); ++ndx) readPanel(r, rec.Panels[ndx], ndx);
-    for (int k = 0; k < kKbdEventCount && !r.error(); ++k) {
-        KbdEvent& e = rec.KbdEvents[k];
+    for (int panelIndex = 0; panelIndex < kPanelCount && !r.error(); ++panelIndex)
+        readPanel(r, rec.Panels[panelIndex], panelIndex);
+    for (int k = 0; k < kKeyboardEventCount && !r.error(); ++k) {
+        KeyboardEvent& e = rec.KbdEvents[k];
         r.u8(e.msg_type, {"KbdEvents", -1, k});
         r.u8(e.chan, {"KbdEvents", -1, k});
         r.u8(e.data1, {"KbdEvents", -1, k});
@@ -323,7 +324,7 @@ Result<SetupRec> decodeSetup(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
-Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     namespace fs = std::filesystem;
     auto failed = [&](const std::string& why) {
         return Error{"Cannot save \"" + path + "\": " + why + ". An existing file of that name is unchanged."};
@@ -395,13 +396,13 @@ Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t
     return Status::success();
 }
 
-Status WriteSetupFile(const std::string& path, const SetupRec& rec) {
+Status writeSetupFile(const std::string& path, const SetupRecord& rec) {
     Result<Bytes> bytes = encodeSetup(rec);
     if (!bytes) return Error{"Cannot save \"" + path + "\": " + bytes.message()};
-    return WriteFileAtomically(path, bytes.value());
+    return writeFileAtomically(path, bytes.value());
 }
 
-Result<SetupRec> ReadSetupFile(const std::string& path) {
+Result<SetupRecord> readSetupFile(const std::string& path) {
     auto failed = [&](const std::string& why) { return Error{"Cannot open \"" + path + "\": " + why}; };
     // Non-blocking, so that opening a FIFO or a device returns at once; its type is then
     // checked before anything is read, and only regular files are.
@@ -442,7 +443,7 @@ Result<SetupRec> ReadSetupFile(const std::string& path) {
     ::close(fd);
     data.resize(done);
 
-    Result<SetupRec> rec = decodeSetup(data);
+    Result<SetupRecord> rec = decodeSetup(data);
     if (!rec) return Error{"Cannot read \"" + path + "\": " + rec.message(), rec.error().offset};
     return rec;
 }

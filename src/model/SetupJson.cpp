@@ -47,7 +47,7 @@ Json intsToJson(const std::array<T, N>& a) {
     return j;
 }
 
-Json panelToJson(const PanelRec& p) {
+Json panelToJson(const PanelRecord& p) {
     Json j;
     j["values"] = intsToJson(p.values);
     j["comments"] = p.comments;
@@ -237,7 +237,7 @@ auto floatsInto(std::array<float, kPanelEntries>& a) {
     return [&a](const Json& v, const std::string& p) { readArray(v, p, a, readFloat); };
 }
 
-void readPanel(const Json& v, const std::string& path, PanelRec& p) {
+void readPanel(const Json& v, const std::string& path, PanelRecord& p) {
     readObject(v, path,
                {
                    {"values", intsInto(p.values)},
@@ -262,7 +262,7 @@ void readPanel(const Json& v, const std::string& path, PanelRec& p) {
                });
 }
 
-void readKbdEvent(const Json& v, const std::string& path, KbdEvent& e) {
+void readKbdEvent(const Json& v, const std::string& path, KeyboardEvent& e) {
     readObject(v, path,
                {
                    {"msg_type", intInto(e.msg_type)},
@@ -341,15 +341,15 @@ void write(std::string& out, const Json& v, int indent) {
 
 }  // namespace
 
-Json SetupToJson(const SetupRec& rec) {
+Json setupToJson(const SetupRecord& rec) {
     Json j;
     j["MidiInDev"] = rec.MidiInDev;
     j["MidiOutDev"] = rec.MidiOutDev;
     Json panels = Json::array();
-    for (const PanelRec& p : rec.Panels) panels.push_back(panelToJson(p));
+    for (const PanelRecord& p : rec.Panels) panels.push_back(panelToJson(p));
     j["Panels"] = std::move(panels);
     Json events = Json::array();
-    for (const KbdEvent& e : rec.KbdEvents) {
+    for (const KeyboardEvent& e : rec.KbdEvents) {
         events.push_back(Json{{"msg_type", e.msg_type}, {"chan", e.chan}, {"data1", e.data1}, {"data2", e.data2}});
     }
     j["KbdEvents"] = std::move(events);
@@ -362,9 +362,9 @@ Json SetupToJson(const SetupRec& rec) {
     return j;
 }
 
-Result<SetupRec> SetupFromJson(const Json& doc, const SetupRec& base) {
-    Result<SetupRec> result{base};
-    SetupRec& r = result.value();
+Result<SetupRecord> setupFromJson(const Json& doc, const SetupRecord& base) {
+    Result<SetupRecord> result{base};
+    SetupRecord& r = result.value();
     try {
         readObject(
             doc, "",
@@ -386,14 +386,14 @@ Result<SetupRec> SetupFromJson(const Json& doc, const SetupRec& base) {
     return result;
 }
 
-std::string DumpSetupJson(const SetupRec& rec) {
+std::string dumpSetupJson(const SetupRecord& rec) {
     std::string out;
-    write(out, SetupToJson(rec), 0);
+    write(out, setupToJson(rec), 0);
     out += '\n';
     return out;
 }
 
-Result<SetupRec> ParseSetupJson(std::string_view text, const SetupRec& base) {
+Result<SetupRecord> parseSetupJson(std::string_view text, const SetupRecord& base) {
     Json doc;
     try {
         doc = Json::parse(text);
@@ -404,7 +404,7 @@ Result<SetupRec> ParseSetupJson(std::string_view text, const SetupRec& base) {
         }
         return Error{"This is not valid JSON: " + excerpt(what, 300)};
     }
-    return SetupFromJson(doc, base);
+    return setupFromJson(doc, base);
 }
 
 }  // namespace zelk

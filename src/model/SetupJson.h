@@ -9,23 +9,23 @@
 #include <nlohmann/json.hpp>
 
 #include "model/Result.h"
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 
 namespace zelk {
 
 using Json = nlohmann::ordered_json;
 
-Json SetupToJson(const SetupRec& rec);
+Json setupToJson(const SetupRecord& rec);
 
 // Fields and array entries the document leaves out keep their values in `base`. Unknown keys,
 // wrong types, arrays longer than the record's and values outside their field's range are
 // errors naming the field ("Panels[0].chan is 300; ...").
-Result<SetupRec> SetupFromJson(const Json& doc, const SetupRec& base);
+Result<SetupRecord> setupFromJson(const Json& doc, const SetupRecord& base);
 
-// SetupToJson as text: one line per field, arrays of numbers and each keyboard event on one line.
-std::string DumpSetupJson(const SetupRec& rec);
+// setupToJson as text: one line per field, arrays of numbers and each keyboard event on one line.
+std::string dumpSetupJson(const SetupRecord& rec);
 
 // Parses the text and applies it to `base`; a syntax error says where (line and column).
-Result<SetupRec> ParseSetupJson(std::string_view text, const SetupRec& base);
+Result<SetupRecord> parseSetupJson(std::string_view text, const SetupRecord& base);
 
 }  // namespace zelk

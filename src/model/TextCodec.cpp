@@ -119,7 +119,7 @@ void appendWindows1252(Out& out, std::string_view utf8) {
 
 }  // namespace
 
-std::string Windows1252ToUtf8(std::string_view bytes) {
+std::string windows1252ToUtf8(std::string_view bytes) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     const char* in = bytes.data();
     const std::size_t n = bytes.size();
@@ -168,13 +168,13 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string Utf8ToWindows1252(std::string_view utf8) {
+std::string utf8ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     appendWindows1252(out, utf8);
     return out;
 }
 
-void AppendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8) { appendWindows1252(out, utf8); }
+void appendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8) { appendWindows1252(out, utf8); }
 
 }  // namespace zelk

@@ -10,11 +10,11 @@ namespace zelk {
 
 // Every byte has a character: the five bytes 1252 leaves undefined (81, 8D, 8F, 90, 9D)
 // become U+0081, U+008D, ... so that any stored text comes back byte for byte.
-std::string Windows1252ToUtf8(std::string_view bytes);
+std::string windows1252ToUtf8(std::string_view bytes);
 
 // A character without a Windows-1252 form, and each byte of malformed UTF-8, becomes "?".
-std::string Utf8ToWindows1252(std::string_view utf8);
+std::string utf8ToWindows1252(std::string_view utf8);
 // The same, appended to `out`.
-void AppendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8);
+void appendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8);
 
 }  // namespace zelk

@@ -57,17 +57,17 @@ int failure(const std::string& message) {
 
 int usageError(const std::string& what) { return failure(what + " Run zelk-setup --help for the usage."); }
 
-int writeSetup(const std::string& path, const SetupRec& rec) {
-    const Status s = WriteSetupFile(path, rec);
+int writeSetup(const std::string& path, const SetupRecord& rec) {
+    const Status s = writeSetupFile(path, rec);
     return s.ok() ? 0 : failure(s.message());
 }
 
-int cmdDefaults(const std::string& file) { return writeSetup(file, DefaultSavedSetup()); }
+int cmdDefaults(const std::string& file) { return writeSetup(file, defaultSavedSetup()); }
 
 int cmdDump(const std::string& file) {
-    const Result<SetupRec> rec = ReadSetupFile(file);
+    const Result<SetupRecord> rec = readSetupFile(file);
     if (!rec) return failure(rec.message());
-    const std::string text = DumpSetupJson(rec.value());
+    const std::string text = dumpSetupJson(rec.value());
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         return failure(std::string("Cannot write to standard output: ") + std::strerror(errno) + ".");
     }
@@ -92,7 +92,7 @@ int cmdBuild(const std::string& jsonPath, const std::string& file) {
         text = buf.str();
     }
     const std::string source = jsonPath == "-" ? std::string("standard input") : "\"" + jsonPath + "\"";
-    const Result<SetupRec> rec = ParseSetupJson(text, DefaultSavedSetup());
+    const Result<SetupRecord> rec = parseSetupJson(text, defaultSavedSetup());
     if (!rec) return failure(source + ": " + rec.message());
     return writeSetup(file, rec.value());
 }

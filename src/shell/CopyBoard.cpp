@@ -6,8 +6,8 @@ namespace zelk {
 
 CopyBoard::~CopyBoard() { delete board_.data(); }
 
-Board& CopyBoard::show() {
-    if (!board_) board_ = new Board;
+CopyBoardWindow& CopyBoard::show() {
+    if (!board_) board_ = new CopyBoardWindow;
     board_->show();
     board_->raise();
     return *board_;
@@ -22,7 +22,7 @@ void CopyBoard::clear() {
 
 void CopyBoard::appendText(const std::string& text) {
     state_.setup.BoardText += text;
-    Board& b = show();
+    CopyBoardWindow& b = show();
     b.setText(state_.setup.BoardText);
     b.caretToEnd();
 }

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <string>
 
-#include "shell/Board.h"
-#include "shell/PanelEnv.h"
+#include "shell/CopyBoardWindow.h"
+#include "ui/PanelEnv.h"
 
 namespace zelk {
 
@@ -24,12 +24,12 @@ public:
     void appendText(const std::string& text) override;
 
     // The window while it exists (null when never opened or closed).
-    Board* window() const { return board_.data(); }
+    CopyBoardWindow* window() const { return board_.data(); }
 
 private:
-    Board& show();
+    CopyBoardWindow& show();
     AppState& state_;
-    QPointer<Board> board_;
+    QPointer<CopyBoardWindow> board_;
 };
 
 }  // namespace zelk

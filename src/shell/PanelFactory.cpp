@@ -1,23 +1,23 @@
 #include "shell/PanelFactory.h"
 
-#include "panels/keyboard/Keyboard.h"
+#include "panels/keyboard/KeyboardPanel.h"
 #include "panels/sliders/SliderPanel.h"
-#include "panels/xy/XYin7.h"
+#include "panels/xy/XyPanel.h"
 #include "shell/PlaceholderPanel.h"
 
 namespace zelk {
 
-std::unique_ptr<PanelWindow> makePanel(int ndx, PanelEnv& env) {
+std::unique_ptr<PanelWindow> makePanel(int panelIndex, PanelEnv& env) {
     // Panel kinds that have not landed yet get an empty tool window of the right size.
-    if (ndx >= kFirst7Bit && ndx < kFirstXY) return std::make_unique<SliderPanel>(ndx, env);
+    if (panelIndex >= kFirst7Bit && panelIndex < kFirstXY) return std::make_unique<SliderPanel>(panelIndex, env);
     (void)env;
-    if (ndx == kFirstXY || ndx == kFirstXY + 1) return std::make_unique<XYin7>(ndx, env);
-    if (ndx == kKeyboardNdx) {
-        auto keyboard = std::make_unique<Keyboard>(env);
+    if (panelIndex == kFirstXY || panelIndex == kFirstXY + 1) return std::make_unique<XyPanel>(panelIndex, env);
+    if (panelIndex == kKeyboardPanel) {
+        auto keyboard = std::make_unique<KeyboardPanel>(env);
         env.keys = keyboard.get();  // the other panels pass their keys to it from now on
         return keyboard;
     }
-    return std::make_unique<PlaceholderPanel>(ndx);
+    return std::make_unique<PlaceholderPanel>(panelIndex);
 }
 
 }  // namespace zelk

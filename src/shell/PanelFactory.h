@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "shell/PanelEnv.h"
-#include "shell/PanelWindow.h"
+#include "ui/PanelEnv.h"
+#include "ui/PanelWindow.h"
 
 namespace zelk {
-// Makes panel window `ndx` (0..8), hidden. Each panel kind plugs itself in here.
-std::unique_ptr<PanelWindow> makePanel(int ndx, PanelEnv& env);
+// Makes the window of panel `panelIndex` (0..8), hidden. Each panel kind plugs itself in here.
+std::unique_ptr<PanelWindow> makePanel(int panelIndex, PanelEnv& env);
 }  // namespace zelk

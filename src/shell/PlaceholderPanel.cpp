@@ -1,15 +1,15 @@
 #include "shell/PlaceholderPanel.h"
 
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
-PlaceholderPanel::PlaceholderPanel(int ndx, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ndx_(ndx) {
+PlaceholderPanel::PlaceholderPanel(int panelIndex, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), panelIndex_(panelIndex) {
     static const char* const kCaptions[] = {"7bit Sliders  1", "7bit Sliders  2",  "7bit Sliders  3",
                                             "7bit Sliders  4", "14bit Sliders  1", "14bit Sliders  2",
                                             "XYin  1",         "XYin  2",          "Keyboard"};
-    setWindowTitle(QString::fromLatin1(kCaptions[ndx]));
+    setWindowTitle(QString::fromLatin1(kCaptions[panelIndex]));
     resize(twipsToPx(10200), twipsToPx(8220));
 }
 

@@ -1,20 +1,20 @@
 #pragma once
 #include <QWidget>
 
-#include "shell/PanelWindow.h"
+#include "ui/PanelWindow.h"
 
 namespace zelk {
 
 // An empty tool window standing in for a panel kind that is not built yet.
 class PlaceholderPanel : public QWidget, public PanelWindow {
 public:
-    explicit PlaceholderPanel(int ndx, QWidget* parent = nullptr);
-    int ndx() const override { return ndx_; }
-    void update() override {}
+    explicit PlaceholderPanel(int panelIndex, QWidget* parent = nullptr);
+    int panelIndex() const override { return panelIndex_; }
+    void loadFromRecord() override {}
     QWidget* widget() override { return this; }
 
 private:
-    int ndx_;
+    int panelIndex_;
 };
 
 }  // namespace zelk

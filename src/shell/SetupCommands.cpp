@@ -7,9 +7,9 @@
 #include "midi/MidiPort.h"
 #include "model/AppState.h"
 #include "model/SetupFile.h"
-#include "shell/Prompts.h"
-#include "shell/WaitCursor.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
+#include "ui/Prompts.h"
+#include "ui/WaitCursor.h"
 
 namespace zelk {
 
@@ -21,14 +21,14 @@ std::string caption(const std::string& prefix, const char* text) { return prefix
 
 }  // namespace
 
-std::string TitlePrefix(const std::string& fileTitle) {
+std::string titlePrefix(const std::string& fileTitle) {
     // Characters, not bytes: the title is UTF-8.
     QString t = QString::fromStdString(fileTitle);
     if (t.size() >= 4) t.chop(4);
     return t.toStdString() + " - ";
 }
 
-void SplitFileName(const std::string& fileName, std::string& fileTitle, std::string& fileDir) {
+void splitFileName(const std::string& fileName, std::string& fileTitle, std::string& fileDir) {
     const auto cut = fileName.find_last_of(kSeparator);
     if (cut == std::string::npos) {
         fileTitle = fileName;
@@ -39,38 +39,38 @@ void SplitFileName(const std::string& fileName, std::string& fileTitle, std::str
     }
 }
 
-void SetTitles(frmMain& main, const std::string& prefix) {
-    main.setWindowTitle(QString::fromStdString(caption(prefix, main.state().MainCaption.c_str())));
+void setTitles(MainWindow& main, const std::string& prefix) {
+    main.setWindowTitle(QString::fromStdString(caption(prefix, main.state().mainCaption.c_str())));
     static const char* const kKinds[kPanelCount] = {"7bit Sliders  1", "7bit Sliders  2",  "7bit Sliders  3",
                                                     "7bit Sliders  4", "14bit Sliders  1", "14bit Sliders  2",
                                                     "XYin  1",         "XYin  2",          "Keyboard"};
     for (int i = 0; i < kPanelCount; ++i) main.setPanelCaption(i, QString::fromStdString(caption(prefix, kKinds[i])));
 }
 
-void SaveWindowsToSetup(frmMain& main) {
+void storeWindowsInSetup(MainWindow& main) {
     // The keyboard keeps no window state of its own.
-    for (int i = 0; i < kKeyboardNdx; ++i)
-        if (main.panelSwitch(i)) main.panelForm(i).fill_DD();
-    SetupRec& s = main.state().setup;
+    for (int i = 0; i < kKeyboardPanel; ++i)
+        if (main.panelSwitch(i)) main.panelWindow(i).storeWindowState();
+    SetupRecord& s = main.state().setup;
     s.UpdateOpt = main.updateOption() ? 1 : 0;
     s.ScrollAlways = main.updateAlways() ? kTrue : kFalse;
     s.ShowPanels = main.showToolbars() ? 1 : 0;
 }
 
-void ApplySetup(frmMain& main) {
+void applySetup(MainWindow& main) {
     AppState& st = main.state();
     main.selectStoredDevices();
-    main.port().OpenMidiOut(st.setup.MidiOutDev);
+    main.port().openOutput(st.setup.MidiOutDev);
     main.setShowToolbars(st.setup.ShowPanels != 0);
     main.setUpdateOption(st.setup.UpdateOpt != 0);
     main.setUpdateAlways(isTrue(st.setup.ScrollAlways));
 
     for (int i = 0; i < kPanelCount; ++i) {
-        PanelWindow& p = main.panelForm(i);
+        PanelWindow& p = main.panelWindow(i);
         if (isTrue(st.panel(i).is_open)) {
-            st.Updating = true;
-            p.update();
-            st.Updating = false;
+            st.fillingFromRecord = true;
+            p.loadFromRecord();
+            st.fillingFromRecord = false;
             main.setPanelSwitch(i, true);
             p.layoutPanel();
         } else if (main.panelSwitch(i)) {
@@ -82,14 +82,14 @@ void ApplySetup(frmMain& main) {
         }
     }
 
-    SplitFileName(st.FileName, st.FileTitle, st.FileDir);
-    SetTitles(main, TitlePrefix(st.FileTitle));
+    splitFileName(st.fileName, st.fileTitle, st.fileDir);
+    setTitles(main, titlePrefix(st.fileTitle));
 }
 
-bool LoadSetupFile(frmMain& main, const std::string& path, std::string& error) {
-    Result<SetupRec> rec = [&] {
+bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error) {
+    Result<SetupRecord> rec = [&] {
         WaitCursor wait;
-        return ReadSetupFile(path);
+        return readSetupFile(path);
     }();
     if (!rec) {
         error = rec.message();
@@ -98,42 +98,42 @@ bool LoadSetupFile(frmMain& main, const std::string& path, std::string& error) {
     WaitCursor wait;
     AppState& st = main.state();
     st.setup = std::move(rec.value());
-    st.FileName = path;
-    ApplySetup(main);
+    st.fileName = path;
+    applySetup(main);
     return true;
 }
 
-void OpenSetup(frmMain& main) {
+void openSetup(MainWindow& main) {
     AppState& st = main.state();
-    main.setupDialogFileName = st.FileDir + "*.stp";
+    main.setupDialogFileName = st.fileDir + "*.stp";
     const std::optional<std::string> chosen = main.prompts().openFile("Open Setup", main.setupDialogFileName);
     if (!chosen || chosen->empty()) return;
     main.setupDialogFileName = *chosen;
     std::string error;
-    if (!LoadSetupFile(main, *chosen, error))
+    if (!loadSetupFile(main, *chosen, error))
         main.prompts().message("The setup file \"" + *chosen + "\" could not be loaded: " + error +
                                "\nThe current setup is unchanged.");
 }
 
-void SaveSetup(frmMain& main) {
+void saveSetup(MainWindow& main) {
     AppState& st = main.state();
-    if (!st.FileDir.empty() && !st.FileTitle.empty()) main.setupDialogFileName = st.FileDir + st.FileTitle;
+    if (!st.fileDir.empty() && !st.fileTitle.empty()) main.setupDialogFileName = st.fileDir + st.fileTitle;
     const std::optional<std::string> chosen = main.prompts().saveFile("Save Setup", main.setupDialogFileName);
     if (!chosen || chosen->empty()) return;
     main.setupDialogFileName = *chosen;
 
     Status saved = [&] {
         WaitCursor wait;
-        SaveWindowsToSetup(main);
-        return WriteSetupFile(*chosen, st.setup);
+        storeWindowsInSetup(main);
+        return writeSetupFile(*chosen, st.setup);
     }();
     if (!saved) {
         main.prompts().message("The setup could not be saved. " + saved.message());
         return;
     }
-    st.FileName = *chosen;
-    SplitFileName(st.FileName, st.FileTitle, st.FileDir);
-    SetTitles(main, TitlePrefix(st.FileTitle));
+    st.fileName = *chosen;
+    splitFileName(st.fileName, st.fileTitle, st.fileDir);
+    setTitles(main, titlePrefix(st.fileTitle));
 }
 
 }  // namespace zelk

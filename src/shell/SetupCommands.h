@@ -6,28 +6,28 @@
 
 namespace zelk {
 
-class frmMain;
+class MainWindow;
 
 // The two commands of the File menu and the load/save buttons.
-void OpenSetup(frmMain& main);
-void SaveSetup(frmMain& main);
+void openSetup(MainWindow& main);
+void saveSetup(MainWindow& main);
 
 // Reads `path` and, if it holds a whole setup, applies it and makes it the current file.
 // Otherwise returns false with the reason in `error`, and nothing has changed.
-bool LoadSetupFile(frmMain& main, const std::string& path, std::string& error);
+bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error);
 
 // Copies the open slider and pad panels and three options into the record.
-void SaveWindowsToSetup(frmMain& main);
+void storeWindowsInSetup(MainWindow& main);
 // Pushes the record into the MIDI dialog, the MIDI output, the options and the panels,
 // then names the file in the captions.
-void ApplySetup(frmMain& main);
+void applySetup(MainWindow& main);
 // Captions of the main window and the nine panels, each after `prefix`.
-void SetTitles(frmMain& main, const std::string& prefix);
+void setTitles(MainWindow& main, const std::string& prefix);
 
 // "live.stp" gives "live - ": the title without its last four characters (whole when it is
 // shorter than that), then " - ".
-std::string TitlePrefix(const std::string& fileTitle);
+std::string titlePrefix(const std::string& fileTitle);
 // Splits a full path into its last component and its folder (ending with the separator).
-void SplitFileName(const std::string& fileName, std::string& fileTitle, std::string& fileDir);
+void splitFileName(const std::string& fileName, std::string& fileTitle, std::string& fileDir);
 
 }  // namespace zelk

@@ -12,8 +12,8 @@
 #include "midi/SystemMidiService.h"
 #include "model/AppState.h"
 #include "shell/CommandLine.h"
-#include "shell/QtPrompts.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
+#include "ui/QtPrompts.h"
 
 namespace {
 // Nothing reaches the terminal in normal use: Qt's notes and warnings (a missing runtime
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     zelk::AppState state;
     zelk::MidiPort port(*midi);
     zelk::QtPrompts prompts;
-    zelk::frmMain main(state, port, prompts);
+    zelk::MainWindow main(state, port, prompts);
     prompts.setParent(&main);
     closeOnSignals(main);
     main.startUp(zelk::absoluteSetupPath(cl.setupPath));

@@ -21,8 +21,8 @@
 #include "model/SetupDefaults.h"
 #include "model/SetupFile.h"
 #include "panels/sliders/SliderLayout.h"
-#include "shell/Twips.h"
 #include "support/JackServer.h"
+#include "ui/Twips.h"
 
 #ifndef ZELK_BINARY
 #error "ZELK_BINARY names the program under test"
@@ -127,11 +127,11 @@ protected:
 
     // The saved defaults sending to the receiver (device 1; 0 is our own "ZELK Out"), with
     // `open` panels open at the test's places.
-    static SetupRec setup(std::initializer_list<int> open) {
-        SetupRec r = DefaultSavedSetup();
+    static SetupRecord setup(std::initializer_list<int> open) {
+        SetupRecord r = defaultSavedSetup();
         r.MidiOutDev = 1;
         for (int i : open) {
-            PanelRec& p = r.Panels[static_cast<std::size_t>(i)];
+            PanelRecord& p = r.Panels[static_cast<std::size_t>(i)];
             p.is_open = kTrue;
             p.win_left = static_cast<std::int16_t>(kPanelPlace[i].left);
             p.win_top = static_cast<std::int16_t>(kPanelPlace[i].top);
@@ -139,9 +139,9 @@ protected:
         return r;
     }
 
-    std::string write(const std::string& name, const SetupRec& rec) {
+    std::string write(const std::string& name, const SetupRecord& rec) {
         const std::string p = path(name);
-        const Status s = WriteSetupFile(p, rec);
+        const Status s = writeSetupFile(p, rec);
         EXPECT_TRUE(s) << s.message();
         return p;
     }
@@ -196,7 +196,7 @@ protected:
         receiver_->clear();
     }
 
-    // Screen centre of slider i of a 7-bit (ndx 0..3) or 14-bit panel in window g, and the
+    // Screen centre of slider i of a 7-bit (panels 0..3) or 14-bit panel in window g, and the
     // bar's own size; the layout is the panel's, for the window's client height.
     struct SliderSpot {
         int x, y;  // top-left on screen
@@ -236,8 +236,8 @@ const std::string k7bit1 = "e2e - 7bit Sliders  1";
 const std::string k14bit1 = "e2e - 14bit Sliders  1";
 
 TEST_F(E2e, SliderArrowClickAndThumbDragOnA7BitPanel) {
-    SetupRec r = setup({0});
-    PanelRec& p = r.Panels[0];
+    SetupRecord r = setup({0});
+    PanelRecord& p = r.Panels[0];
     p.chan = 2;
     p.values[5] = 64;
     p.values[10] = 0;
@@ -281,7 +281,7 @@ TEST_F(E2e, SliderArrowClickAndThumbDragOnA7BitPanel) {
 }
 
 TEST_F(E2e, FourteenBitStepsAcrossAnMsbBoundary) {
-    SetupRec r = setup({4});
+    SetupRecord r = setup({4});
     r.Panels[4].values[0] = 8190;
     startZelk(write("e2e.stp", r));
     const WindowGeometry g = window(k14bit1);
@@ -297,8 +297,8 @@ TEST_F(E2e, FourteenBitStepsAcrossAnMsbBoundary) {
 }
 
 TEST_F(E2e, PressDragReleaseInAnXyPad) {
-    SetupRec r = setup({6});
-    PanelRec& p = r.Panels[6];
+    SetupRecord r = setup({6});
+    PanelRecord& p = r.Panels[6];
     p.chan = 3;
     p.ctlr[0] = 20;
     p.ctlr[8] = 21;
@@ -368,7 +368,7 @@ TEST_F(E2e, AltIsTheSustainPedal) {
 }
 
 TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
-    SetupRec r = setup({0, 4, 6});
+    SetupRecord r = setup({0, 4, 6});
     r.Panels[0].values[3] = 30;
     r.Panels[4].values[7] = 5000;
     startZelk(write("e2e.stp", r));
@@ -416,7 +416,7 @@ TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
     EXPECT_EQ(before[3], cc(0, 3, 31));
     EXPECT_EQ(before[64 + 14], cc(0, 7, 5001 >> 7));
     EXPECT_EQ(before[64 + 15], cc(0, 39, 5001 & 127));
-    const PanelRec& xy = r.Panels[6];
+    const PanelRecord& xy = r.Panels[6];
     EXPECT_EQ(before[128 + 4], cc(0, xy.ctlr[2], 63)) << hex(before);
     EXPECT_EQ(before[128 + 5], cc(0, xy.ctlr[10], 31)) << hex(before);
 

@@ -27,12 +27,12 @@
 #include "model/SetupDefaults.h"
 #include "model/SetupFile.h"
 #include "panels/keyboard/KeyButton.h"
-#include "panels/keyboard/Keyboard.h"
+#include "panels/keyboard/KeyboardPanel.h"
 #include "panels/sliders/SliderPanel.h"
-#include "panels/xy/XYin7.h"
 #include "panels/xy/XyPad.h"
+#include "panels/xy/XyPanel.h"
+#include "shell/MainWindow.h"
 #include "shell/SetupCommands.h"
-#include "shell/frmMain.h"
 #include "support/FakeEnv.h"
 
 namespace zelk::test {
@@ -55,10 +55,10 @@ class KeyUpSpy : public PcKeySink {
 public:
     PcKeySink* keyboard = nullptr;
     std::vector<int> ups;
-    void Form_KeyDown(int keyCode, int shift) override { keyboard->Form_KeyDown(keyCode, shift); }
-    void Form_KeyUp(int keyCode, int shift) override {
+    void pcKeyDown(int keyCode, int shift) override { keyboard->pcKeyDown(keyCode, shift); }
+    void pcKeyUp(int keyCode, int shift) override {
         ups.push_back(keyCode);
-        keyboard->Form_KeyUp(keyCode, shift);
+        keyboard->pcKeyUp(keyCode, shift);
     }
 };
 
@@ -66,19 +66,19 @@ class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        SetupRec r = DefaultSavedSetup();
+        SetupRecord r = defaultSavedSetup();
         for (auto& p : r.Panels) p.is_open = kTrue;
         const std::string path = dir_.filePath(QStringLiteral("soak.stp")).toStdString();
-        ASSERT_TRUE(WriteSetupFile(path, r));
-        main_ = std::make_unique<frmMain>(state_, port_, prompts_);
+        ASSERT_TRUE(writeSetupFile(path, r));
+        main_ = std::make_unique<MainWindow>(state_, port_, prompts_);
         main_->showAbout = [](QWidget*) {};
         main_->quitApp = [] {};
         main_->startUp(path);
         main_->show();
-        for (int i = 0; i < kPanelCount; ++i) ASSERT_TRUE(main_->panelForm(i).widget()->isVisible()) << i;
-        for (int i = 0; i < 6; ++i) sliders_.push_back(dynamic_cast<SliderPanel*>(main_->panelForm(i).widget()));
-        for (int i = 6; i < 8; ++i) pads_.push_back(dynamic_cast<XYin7*>(main_->panelForm(i).widget()));
-        keyboard_ = dynamic_cast<Keyboard*>(main_->panelForm(8).widget());
+        for (int i = 0; i < kPanelCount; ++i) ASSERT_TRUE(main_->panelWindow(i).widget()->isVisible()) << i;
+        for (int i = 0; i < 6; ++i) sliders_.push_back(dynamic_cast<SliderPanel*>(main_->panelWindow(i).widget()));
+        for (int i = 6; i < 8; ++i) pads_.push_back(dynamic_cast<XyPanel*>(main_->panelWindow(i).widget()));
+        keyboard_ = dynamic_cast<KeyboardPanel*>(main_->panelWindow(8).widget());
         for (auto* s : sliders_) ASSERT_NE(s, nullptr);
         for (auto* p : pads_) ASSERT_NE(p, nullptr);
         ASSERT_NE(keyboard_, nullptr);
@@ -91,7 +91,7 @@ protected:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
 
-    QWidget* panel(int i) { return main_->panelForm(i).widget(); }
+    QWidget* panel(int i) { return main_->panelWindow(i).widget(); }
 
     // Checks and drops what the last gesture sent. Note-ons and note-offs are paired whichever
     // gesture they come in: the keyboard lets a key-up act a moment later, and the auto note
@@ -138,12 +138,12 @@ protected:
     void allowUnplayedUp(Qt::Key key) {
         const int code = static_cast<int>(key);  // letters and digits: the virtual-key code
         if (code > 255) return;
-        const SetupRec& r = state_.setup;
+        const SetupRecord& r = state_.setup;
         const int slot = r.KeyMap[static_cast<std::size_t>(code)];
         if (slot == kNoKey) return;
         const int index = slot + r.KbdSetBase;
-        if (index < 0 || index >= kKbdEventCount) return;
-        const KbdEvent& e = r.KbdEvents[static_cast<std::size_t>(index)];
+        if (index < 0 || index >= kKeyboardEventCount) return;
+        const KeyboardEvent& e = r.KbdEvents[static_cast<std::size_t>(index)];
         if (e.msg_type != 144) return;
         ++unplayedUps_[{e.chan, std::clamp(e.data1 + keyboard_->data1Offset(), 0, 127)}];
     }
@@ -228,7 +228,7 @@ protected:
     void awaitKeyUps() {
         keyUpsActed_ = true;
         if (!sinceKeyUp_.isValid()) return;
-        const qint64 left = Keyboard::kKeyUpGraceMs + 2 - sinceKeyUp_.elapsed();
+        const qint64 left = KeyboardPanel::kKeyUpGraceMs + 2 - sinceKeyUp_.elapsed();
         if (left > 0) QTest::qWait(static_cast<int>(left));
         QApplication::processEvents();
         sinceKeyUp_.invalidate();
@@ -254,7 +254,7 @@ protected:
             main_->copyBoard().window()->Text1->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (i == kKeyboardNdx) {
+        if (i == kKeyboardPanel) {
             keyboard_->controls().tasto[static_cast<std::size_t>(pick(192))]->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -269,7 +269,7 @@ protected:
 
     void sliderGesture() {
         SliderPanel* p = sliders_[static_cast<std::size_t>(pick(6))];
-        const bool fourteen = p->ndx() >= kFirst14Bit;
+        const bool fourteen = p->panelIndex() >= kFirst14Bit;
         QScrollBar* sb = p->slider(pick(fourteen ? 32 : 64));
         switch (pick(4)) {
             case 0:
@@ -293,7 +293,7 @@ protected:
 
     // A press gives the pad the focus, also while keys are down.
     void padGesture() {
-        XYin7* p = pads_[static_cast<std::size_t>(pick(2))];
+        XyPanel* p = pads_[static_cast<std::size_t>(pick(2))];
         XyPad* pad = p->Picture1[static_cast<std::size_t>(pick(8))];
         const int size = pad->width();
         auto at = [&] { return QPointF(pick(size + 40) - 20, pick(size + 40) - 20); };  // also outside the pad
@@ -316,7 +316,7 @@ protected:
         // those change only while nothing is held.
         if (ctrlPlays_) return;
         awaitKeyUps();
-        const Keyboard::Controls& k = keyboard_->controls();
+        const KeyboardPanel::Controls& k = keyboard_->controls();
         switch (pick(4)) {
             case 0:
                 k.Option3[static_cast<std::size_t>(pick(5))]->click();
@@ -366,7 +366,7 @@ protected:
 
     // The record as a save would write it survives the file: encode, decode, the same record.
     void checkRecord() {
-        SaveWindowsToSetup(*main_);
+        storeWindowsInSetup(*main_);
         const auto bytes = encodeSetup(state_.setup);
         ASSERT_TRUE(bytes) << bytes.error().message;
         const auto back = decodeSetup(bytes.value());
@@ -392,10 +392,10 @@ protected:
     RecordingMidiService midi_;
     MidiPort port_{midi_};
     ScriptedPrompts prompts_;
-    std::unique_ptr<frmMain> main_;
+    std::unique_ptr<MainWindow> main_;
     std::vector<SliderPanel*> sliders_;
-    std::vector<XYin7*> pads_;
-    Keyboard* keyboard_ = nullptr;
+    std::vector<XyPanel*> pads_;
+    KeyboardPanel* keyboard_ = nullptr;
 
     std::mt19937 rng_{kSeed};
     std::set<Qt::Key> held_;

@@ -14,12 +14,12 @@ TEST(ShortMsgPacking, WorkedValues) {
 TEST(MidiPort, SendsNothingWhileClosedAndDropsInvalidBytes) {
     RecordingMidiService svc;
     MidiPort port(svc);
-    port.SendShortMsg(0xB0, 1, 2);
+    port.sendShortMessage(0xB0, 1, 2);
     EXPECT_TRUE(svc.calls.empty());
-    port.OpenMidiOut(1);
-    port.SendShortMsg(0xB0, 128, 2);  // controller number above 127
-    port.SendShortMsg(0x70, 1, 2);    // not a status byte
-    port.SendShortMsg(0xB2, 5, 127);
+    port.openOutput(1);
+    port.sendShortMessage(0xB0, 128, 2);  // controller number above 127
+    port.sendShortMessage(0x70, 1, 2);    // not a status byte
+    port.sendShortMessage(0xB2, 5, 127);
     ASSERT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(svc.messages()[0], (std::array<int, 3>{0xB2, 5, 127}));
 }
@@ -27,13 +27,13 @@ TEST(MidiPort, SendsNothingWhileClosedAndDropsInvalidBytes) {
 TEST(MidiPort, ReopenResetsClosesThenOpensEvenOnTheSameDevice) {
     RecordingMidiService svc;
     MidiPort port(svc);
-    port.OpenMidiOut(1);
-    port.OpenMidiOut(1);
+    port.openOutput(1);
+    port.openOutput(1);
     ASSERT_EQ(svc.calls.size(), 4u);
     EXPECT_EQ(svc.calls[1].kind, RecordingMidiService::Call::Reset);
     EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Close);
     EXPECT_EQ(svc.calls[3].kind, RecordingMidiService::Call::Open);
-    EXPECT_EQ(port.OpenOutDev, 1);
+    EXPECT_EQ(port.openDevice, 1);
 }
 
 TEST(MidiPort, FailingCloseStillOpensFailingOpenLeavesNothingOpen) {
@@ -41,30 +41,30 @@ TEST(MidiPort, FailingCloseStillOpensFailingOpenLeavesNothingOpen) {
     MidiPort port(svc);
     std::vector<std::string> shown;
     port.onError = [&](const std::string& t) { shown.push_back(t); };
-    port.OpenMidiOut(0);
+    port.openOutput(0);
     svc.failClose = 7;
-    port.OpenMidiOut(1);
-    EXPECT_EQ(port.OpenOutDev, 1);
+    port.openOutput(1);
+    EXPECT_EQ(port.openDevice, 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Fake MIDI error 7");
     svc.failClose = 0;
     svc.failOpen = 4;
-    port.OpenMidiOut(0);
-    EXPECT_EQ(port.OpenOutDev, kNoDevice);
+    port.openOutput(0);
+    EXPECT_EQ(port.openDevice, kNoDevice);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], "Fake MIDI error 4");
     svc.clear();
-    port.SendShortMsg(0x90, 60, 100);
+    port.sendShortMessage(0x90, 60, 100);
     EXPECT_TRUE(svc.calls.empty());
 }
 
 TEST(MidiPort, MapperIdIsPassedWithItsSign) {
     RecordingMidiService svc;
     MidiPort port(svc);
-    port.OpenMidiOut(-1);
+    port.openOutput(-1);
     ASSERT_EQ(svc.calls.size(), 1u);
     EXPECT_EQ(svc.calls[0].arg, -1);
-    EXPECT_EQ(port.OpenOutDev, -1);
+    EXPECT_EQ(port.openDevice, -1);
 }
 
 TEST(MidiPort, CloseResetsThenClosesOnlyWhenOpenAndReportsAFailedClose) {
@@ -72,31 +72,31 @@ TEST(MidiPort, CloseResetsThenClosesOnlyWhenOpenAndReportsAFailedClose) {
     MidiPort port(svc);
     std::vector<std::string> shown;
     port.onError = [&](const std::string& t) { shown.push_back(t); };
-    port.CloseMidiOut();
+    port.closeOutput();
     EXPECT_TRUE(svc.calls.empty());
-    port.OpenMidiOut(1);
-    const auto h = static_cast<int>(port.hMidiOut);
+    port.openOutput(1);
+    const auto h = static_cast<int>(port.outputHandle);
     svc.failClose = 5;
-    port.CloseMidiOut();
+    port.closeOutput();
     ASSERT_EQ(svc.calls.size(), 3u);
     EXPECT_EQ(svc.calls[1].kind, RecordingMidiService::Call::Reset);
     EXPECT_EQ(svc.calls[1].arg, h);
     EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Close);
     EXPECT_EQ(svc.calls[2].arg, h);
     EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 5"});
-    EXPECT_EQ(port.OpenOutDev, kNoDevice);
-    port.SendShortMsg(0x90, 60, 100);
-    port.CloseMidiOut();
+    EXPECT_EQ(port.openDevice, kNoDevice);
+    port.sendShortMessage(0x90, 60, 100);
+    port.closeOutput();
     EXPECT_EQ(svc.calls.size(), 3u);
 }
 
 TEST(MidiPort, SendsGoToTheNewHandleAfterAReopen) {
     RecordingMidiService svc;
     MidiPort port(svc);
-    port.OpenMidiOut(0);
-    port.OpenMidiOut(1);
-    const auto h = static_cast<int>(port.hMidiOut);
-    port.SendShortMsg(0xE0, 0, 64);
+    port.openOutput(0);
+    port.openOutput(1);
+    const auto h = static_cast<int>(port.outputHandle);
+    port.sendShortMessage(0xE0, 0, 64);
     ASSERT_EQ(svc.calls.back().kind, RecordingMidiService::Call::ShortMsg);
     EXPECT_EQ(svc.calls.back().arg, h);
     EXPECT_EQ(svc.calls.back().msg, 0x4000E0u);
@@ -115,9 +115,9 @@ TEST(MidiPort, ShownErrorTextIsCutTo255BytesOnACharacterBoundary) {
     port.onError = [&](const std::string& t) { shown.push_back(t); };
     svc.failOpen = 1;
     svc.text = std::string(254, 'x') + "\xC3\xA9" + "tail";  // an accented letter across byte 255
-    port.OpenMidiOut(0);
+    port.openOutput(0);
     svc.text = std::string(300, 'y');
-    port.OpenMidiOut(0);
+    port.openOutput(0);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], std::string(254, 'x'));
     EXPECT_EQ(shown[1], std::string(255, 'y'));

@@ -43,7 +43,7 @@ struct JackMidi : ::testing::Test {
 
     // Waits until what the port sends reaches `rx` (a probe on channel 16).
     void waitConnected(JackReceiver& rx) {
-        ASSERT_TRUE(rx.waitUntilConnected([this] { port->SendShortMsg(0xBF, 127, 127); }));
+        ASSERT_TRUE(rx.waitUntilConnected([this] { port->sendShortMessage(0xBF, 127, 127); }));
     }
 
     // The output id under which the service lists `name`, or -1.
@@ -55,7 +55,7 @@ struct JackMidi : ::testing::Test {
     }
 };
 
-// What SendShortMsg is given, and the bytes that must arrive (nothing for a dropped message).
+// What sendShortMessage is given, and the bytes that must arrive (nothing for a dropped message).
 struct Sent {
     int status, data1, data2;
     MidiBytes wire;
@@ -80,7 +80,7 @@ const std::vector<Sent> kTable = {
 std::vector<MidiBytes> sendTable(MidiPort& port) {
     std::vector<MidiBytes> expected;
     for (const Sent& s : kTable) {
-        port.SendShortMsg(s.status, s.data1, s.data2);
+        port.sendShortMessage(s.status, s.data1, s.data2);
         if (!s.wire.empty()) expected.push_back(s.wire);
     }
     return expected;
@@ -90,8 +90,8 @@ TEST_F(JackMidi, ListsOwnPortFirstThenDestinationsAndSourcesWithoutOwnPort) {
     JackReceiver rx("zelk-test-rx");
     RtMidiOut src(RtMidi::UNIX_JACK, "zelk-test-src");
     src.openVirtualPort("out");
-    port->OpenMidiOut(0);  // our port exists now, and must not be listed
-    ASSERT_EQ(port->OpenOutDev, 0);
+    port->openOutput(0);  // our port exists now, and must not be listed
+    ASSERT_EQ(port->openDevice, 0);
     EXPECT_TRUE(server.hasPort(kOwnPort));
 
     const int n = service->outCount();
@@ -113,8 +113,8 @@ TEST_F(JackMidi, ListsOwnPortFirstThenDestinationsAndSourcesWithoutOwnPort) {
 
 TEST_F(JackMidi, VirtualPortDeliversExactlyTheBytesSent) {
     JackReceiver rx("zelk-test-rx");
-    port->OpenMidiOut(0);
-    ASSERT_EQ(port->OpenOutDev, 0);
+    port->openOutput(0);
+    ASSERT_EQ(port->openDevice, 0);
     ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
     waitConnected(rx);
     const auto expected = sendTable(*port);
@@ -123,11 +123,11 @@ TEST_F(JackMidi, VirtualPortDeliversExactlyTheBytesSent) {
 
 TEST_F(JackMidi, MapperIdOpensTheVirtualPort) {
     JackReceiver rx("zelk-test-rx");
-    port->OpenMidiOut(-1);
-    ASSERT_EQ(port->OpenOutDev, -1);
+    port->openOutput(-1);
+    ASSERT_EQ(port->openDevice, -1);
     ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
     waitConnected(rx);
-    port->SendShortMsg(0x91, 1, 2);
+    port->sendShortMessage(0x91, 1, 2);
     EXPECT_EQ(rx.waitFor(1), (std::vector<MidiBytes>{{0x91, 1, 2}}));
 }
 
@@ -136,8 +136,8 @@ TEST_F(JackMidi, ReceiverOpenedAsADeviceGetsExactlyTheBytesSent) {
     JackReceiver rx("zelk-test-rx");
     const int id = outputId(rx.portName());
     ASSERT_GE(id, 1);
-    port->OpenMidiOut(static_cast<std::int16_t>(id));
-    ASSERT_EQ(port->OpenOutDev, id);
+    port->openOutput(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->openDevice, id);
     ASSERT_TRUE(shown.empty()) << shown.front();
     waitConnected(rx);
     const auto expected = sendTable(*port);
@@ -158,12 +158,12 @@ TEST_F(JackMidi, ReopenAndCloseSendTheResetsThirtyTwoMessages) {
     JackReceiver rx("zelk-test-rx");
     const int id = outputId(rx.portName());
     ASSERT_GE(id, 1);
-    port->OpenMidiOut(static_cast<std::int16_t>(id));
+    port->openOutput(static_cast<std::int16_t>(id));
     waitConnected(rx);
-    port->OpenMidiOut(static_cast<std::int16_t>(id));  // the same device: reset, close, open
+    port->openOutput(static_cast<std::int16_t>(id));  // the same device: reset, close, open
     EXPECT_EQ(rx.waitFor(32), resetMessages());
     rx.clear();
-    port->CloseMidiOut();
+    port->closeOutput();
     EXPECT_EQ(rx.waitFor(32), resetMessages());
     EXPECT_TRUE(shown.empty());
 }
@@ -174,19 +174,19 @@ TEST_F(JackMidi, DeviceThatVanishedIsAnErrorNeverAnotherPort) {
     ASSERT_GE(id, 1);
     gone.reset();
     JackReceiver later("zelk-test-later");  // may take the vanished port's place in the order
-    port->OpenMidiOut(static_cast<std::int16_t>(id));
-    EXPECT_EQ(port->OpenOutDev, kNoDevice);
+    port->openOutput(static_cast<std::int16_t>(id));
+    EXPECT_EQ(port->openDevice, kNoDevice);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("zelk-test-gone:in"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("no longer there"), std::string::npos) << shown[0];
-    port->SendShortMsg(0x90, 60, 100);
+    port->sendShortMessage(0x90, 60, 100);
     EXPECT_TRUE(later.waitFor(1, 300ms).empty());
 }
 
 TEST_F(JackMidi, IdBeyondTheListIsAnError) {
     const int n = service->outCount();
-    port->OpenMidiOut(static_cast<std::int16_t>(n));
-    EXPECT_EQ(port->OpenOutDev, kNoDevice);
+    port->openOutput(static_cast<std::int16_t>(n));
+    EXPECT_EQ(port->openDevice, kNoDevice);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], service->errorText(kMidiBadDeviceId));
 }
@@ -195,55 +195,55 @@ TEST_F(JackMidi, ServerKilledWhileOpenSendsAreHarmlessAndTheNextOpenIsReported) 
     JackReceiver rx("zelk-test-rx");
     const int id = outputId(rx.portName());
     ASSERT_GE(id, 1);
-    port->OpenMidiOut(static_cast<std::int16_t>(id));
-    ASSERT_EQ(port->OpenOutDev, id);
+    port->openOutput(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->openDevice, id);
     server.kill();
     rx.abandon();
     // The service learns of it from the JACK library within moments.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (service->shortMsg(port->hMidiOut, packShortMsg(0xB0, 1, 1)) == 0 &&
+    while (service->shortMsg(port->outputHandle, packShortMsg(0xB0, 1, 1)) == 0 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(service->shortMsg(port->hMidiOut, packShortMsg(0xB0, 1, 1)), kMidiSystemStopped);
+    ASSERT_EQ(service->shortMsg(port->outputHandle, packShortMsg(0xB0, 1, 1)), kMidiSystemStopped);
 
     // More than RtMidi's JACK buffer holds: a send must not wait for a server that is gone.
-    for (int i = 0; i < 20000; ++i) port->SendShortMsg(0xB0, i % 128, i % 100);
+    for (int i = 0; i < 20000; ++i) port->sendShortMessage(0xB0, i % 128, i % 100);
 
-    port->OpenMidiOut(0);
-    EXPECT_EQ(port->OpenOutDev, kNoDevice);
+    port->openOutput(0);
+    EXPECT_EQ(port->openDevice, kNoDevice);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], service->errorText(kMidiNoSystem));
     EXPECT_EQ(service->outCount(), 0);
-    port->SendShortMsg(0x90, 60, 100);
-    port->CloseMidiOut();
+    port->sendShortMessage(0x90, 60, 100);
+    port->closeOutput();
 
     // A new server: the service finds it again.
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
     JackReceiver rx2("zelk-test-rx2");
-    port->OpenMidiOut(0);
-    ASSERT_EQ(port->OpenOutDev, 0);
+    port->openOutput(0);
+    ASSERT_EQ(port->openDevice, 0);
     ASSERT_TRUE(server.connect(kOwnPort, rx2.portName()));
     waitConnected(rx2);
-    port->SendShortMsg(0x92, 3, 4);
+    port->sendShortMessage(0x92, 3, 4);
     EXPECT_EQ(rx2.waitFor(1), (std::vector<MidiBytes>{{0x92, 3, 4}}));
 }
 
 TEST_F(JackMidi, ServerRestartedBeforeTheNextOpenIsUsedWithoutAnError) {
     JackReceiver rx("zelk-test-rx");
-    port->OpenMidiOut(0);
-    ASSERT_EQ(port->OpenOutDev, 0);
+    port->openOutput(0);
+    ASSERT_EQ(port->openDevice, 0);
     server.kill();
     rx.abandon();
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
     JackReceiver rx2("zelk-test-rx2");
-    port->OpenMidiOut(0);  // lets go of the device of the old server, opens on the new one
-    ASSERT_EQ(port->OpenOutDev, 0);
+    port->openOutput(0);  // lets go of the device of the old server, opens on the new one
+    ASSERT_EQ(port->openDevice, 0);
     EXPECT_TRUE(shown.empty());
     ASSERT_TRUE(server.connect(kOwnPort, rx2.portName()));
     waitConnected(rx2);
-    port->SendShortMsg(0x9A, 5, 6);
+    port->sendShortMessage(0x9A, 5, 6);
     EXPECT_EQ(rx2.waitFor(1), (std::vector<MidiBytes>{{0x9A, 5, 6}}));
 }
 
@@ -267,8 +267,8 @@ TEST_F(JackMidi, PreparedServiceOpensADeviceAndTheVirtualPort) {
     service->prepare();
     const int id = outputId(rx.portName());
     ASSERT_GE(id, 1);
-    port->OpenMidiOut(static_cast<std::int16_t>(id));
-    ASSERT_EQ(port->OpenOutDev, id);
+    port->openOutput(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->openDevice, id);
     waitConnected(rx);
     const auto expected = sendTable(*port);
     EXPECT_EQ(rx.waitFor(expected.size()), expected);
@@ -276,9 +276,9 @@ TEST_F(JackMidi, PreparedServiceOpensADeviceAndTheVirtualPort) {
     auto second = std::make_unique<RtMidiService>(MidiSystem::Jack);
     second->prepare();
     MidiPort port2(*second);
-    port2.OpenMidiOut(0);
-    ASSERT_EQ(port2.OpenOutDev, 0);
-    port2.CloseMidiOut();
+    port2.openOutput(0);
+    ASSERT_EQ(port2.openDevice, 0);
+    port2.closeOutput();
     EXPECT_TRUE(shown.empty());
 }
 
@@ -299,12 +299,12 @@ TEST_F(JackMidi, PreparedClientOfAStoppedServerIsNotUsed) {
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
     JackReceiver rx("zelk-test-rx");
-    port->OpenMidiOut(0);
-    ASSERT_EQ(port->OpenOutDev, 0);
+    port->openOutput(0);
+    ASSERT_EQ(port->openDevice, 0);
     EXPECT_TRUE(shown.empty());
     ASSERT_TRUE(server.connect(kOwnPort, rx.portName()));
     waitConnected(rx);
-    port->SendShortMsg(0x93, 7, 8);
+    port->sendShortMessage(0x93, 7, 8);
     EXPECT_EQ(rx.waitFor(1), (std::vector<MidiBytes>{{0x93, 7, 8}}));
 }
 

@@ -6,16 +6,16 @@ namespace zelk {
 namespace {
 
 TEST(SetupDefaults, ControllerNumbersAndRangesByKind) {
-    const SetupRec rec = DefaultSetup();
-    for (int ndx = 0; ndx < 8; ++ndx) {
-        SCOPED_TRACE(ndx);
-        const PanelRec& p = rec.Panels[ndx];
+    const SetupRecord rec = defaultSetup();
+    for (int panelIndex = 0; panelIndex < 8; ++panelIndex) {
+        SCOPED_TRACE(panelIndex);
+        const PanelRecord& p = rec.Panels[panelIndex];
         std::array<std::uint8_t, kPanelEntries> ctlr{};
         int ranged = 0;
-        if (ndx < kFirst14Bit) {
+        if (panelIndex < kFirst14Bit) {
             for (int k = 0; k < 64; ++k) ctlr[k] = static_cast<std::uint8_t>(k);
             ranged = 64;
-        } else if (ndx < kFirstXY) {
+        } else if (panelIndex < kFirstXY) {
             for (int k = 0; k < 64; ++k) ctlr[k] = static_cast<std::uint8_t>(k);
             ranged = 32;
         } else {
@@ -38,15 +38,15 @@ TEST(SetupDefaults, ControllerNumbersAndRangesByKind) {
 
 TEST(SetupDefaults, PanelFieldsByKind) {
     struct Row {
-        int ndx;
+        int panelIndex;
         std::int16_t width, height;
     };
     const Row rows[] = {{0, 10200, 8220}, {3, 10200, 8220}, {4, 10290, 8025},
                         {5, 10290, 8025}, {6, 10185, 7050}, {7, 10185, 7050}};
-    const SetupRec rec = DefaultSetup();
+    const SetupRecord rec = defaultSetup();
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.ndx);
-        const PanelRec& p = rec.Panels[r.ndx];
+        SCOPED_TRACE(r.panelIndex);
+        const PanelRecord& p = rec.Panels[r.panelIndex];
         EXPECT_EQ(p.win_width, r.width);
         EXPECT_EQ(p.win_height, r.height);
         EXPECT_EQ(p.win_left, 20);
@@ -64,8 +64,8 @@ TEST(SetupDefaults, PanelFieldsByKind) {
 }
 
 TEST(SetupDefaults, KeyboardPanelAndOptions) {
-    const SetupRec rec = DefaultSetup();
-    EXPECT_EQ(rec.Panels[kKeyboardNdx], PanelRec{});
+    const SetupRecord rec = defaultSetup();
+    EXPECT_EQ(rec.Panels[kKeyboardPanel], PanelRecord{});
     EXPECT_EQ(rec.MidiInDev, 0);
     EXPECT_EQ(rec.MidiOutDev, 0);
     EXPECT_EQ(rec.KbdSetBase, 0);
@@ -74,48 +74,48 @@ TEST(SetupDefaults, KeyboardPanelAndOptions) {
     EXPECT_EQ(rec.UpdateOpt, 0);  // snapshots, taken only by Save
     EXPECT_EQ(rec.ScrollAlways, kFalse);
 
-    const SetupRec saved = DefaultSavedSetup();
+    const SetupRecord saved = defaultSavedSetup();
     EXPECT_EQ(saved.UpdateOpt, 1);
     EXPECT_EQ(saved.ScrollAlways, kFalse);
     EXPECT_EQ(saved.ShowPanels, 1);
 }
 
 TEST(SetupDefaults, FillLeavesKeyboardTableAndSnapshotsAlone) {
-    SetupRec rec = StartupSetup();
+    SetupRecord rec = startupSetup();
     rec.KbdEvents[7] = {176, 2, 3, 4};
     rec.KeyMap[90] = 42;
     rec.KbdSetBase = 192;
     rec.UpdateOpt = 1;
     rec.ScrollAlways = kTrue;
-    rec.Panels[kKeyboardNdx].is_open = kTrue;
-    FillDefaultSetup(rec);
-    EXPECT_EQ(rec.KbdEvents[7], (KbdEvent{176, 2, 3, 4}));
+    rec.Panels[kKeyboardPanel].is_open = kTrue;
+    fillDefaultSetup(rec);
+    EXPECT_EQ(rec.KbdEvents[7], (KeyboardEvent{176, 2, 3, 4}));
     EXPECT_EQ(rec.KeyMap[90], 42);
     EXPECT_EQ(rec.KbdSetBase, 192);
     EXPECT_EQ(rec.UpdateOpt, 1);
     EXPECT_EQ(rec.ScrollAlways, kTrue);
-    EXPECT_EQ(rec.Panels[kKeyboardNdx].is_open, kTrue);
+    EXPECT_EQ(rec.Panels[kKeyboardPanel].is_open, kTrue);
 }
 
 TEST(SetupDefaults, StartupHasTheKeyboardDefaults) {
-    const SetupRec rec = StartupSetup();
+    const SetupRecord rec = startupSetup();
     EXPECT_EQ(rec.KeyMap[90], 1);  // Z
     EXPECT_EQ(rec.KeyMap[32], kNoKey);
-    EXPECT_EQ(rec.KbdEvents[1], (KbdEvent{144, 0, 25, 64}));
-    EXPECT_EQ(rec.KbdEvents[1001], (KbdEvent{144, 9, 89, 64}));
+    EXPECT_EQ(rec.KbdEvents[1], (KeyboardEvent{144, 0, 25, 64}));
+    EXPECT_EQ(rec.KbdEvents[1001], (KeyboardEvent{144, 9, 89, 64}));
     EXPECT_EQ(rec.KbdSetBase, 0);
 }
 
 TEST(SetupDefaults, StartupStateIsEmptyApartFromTheKeyboard) {
-    SetupRec rec = DefaultSavedSetup();
+    SetupRecord rec = defaultSavedSetup();
     rec.BoardText = "old";
-    InitStartupSetup(rec);
-    for (const PanelRec& p : rec.Panels) EXPECT_EQ(p, PanelRec{});
+    initStartupSetup(rec);
+    for (const PanelRecord& p : rec.Panels) EXPECT_EQ(p, PanelRecord{});
     EXPECT_EQ(rec.BoardText, "");
     EXPECT_EQ(rec.KbdSetBase, 0);
     EXPECT_EQ(rec.ShowPanels, 0);
-    EXPECT_EQ(rec.KeyMap, StartupSetup().KeyMap);
-    EXPECT_EQ(rec.KbdEvents, StartupSetup().KbdEvents);
+    EXPECT_EQ(rec.KeyMap, startupSetup().KeyMap);
+    EXPECT_EQ(rec.KbdEvents, startupSetup().KbdEvents);
 }
 
 }  // namespace

@@ -19,16 +19,16 @@ namespace {
 using test::readBytes;
 using ::testing::HasSubstr;
 
-Bytes encodeOk(const SetupRec& rec) {
+Bytes encodeOk(const SetupRecord& rec) {
     Result<Bytes> b = encodeSetup(rec);
     EXPECT_TRUE(b.ok()) << (b.ok() ? "" : b.message());
     return b.ok() ? b.value() : Bytes{};
 }
 
-SetupRec decodeOk(const Bytes& bytes) {
-    Result<SetupRec> r = decodeSetup(bytes);
+SetupRecord decodeOk(const Bytes& bytes) {
+    Result<SetupRecord> r = decodeSetup(bytes);
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.message());
-    return r.ok() ? r.value() : SetupRec{};
+    return r.ok() ? r.value() : SetupRecord{};
 }
 
 Bytes slice(const Bytes& b, std::size_t from, std::size_t n) {
@@ -38,7 +38,7 @@ Bytes slice(const Bytes& b, std::size_t from, std::size_t n) {
 // ------------------------------------------------------------------- golden bytes
 
 TEST(SetupFileGolden, DefaultsFileLayout) {
-    const Bytes b = encodeOk(DefaultSavedSetup());
+    const Bytes b = encodeOk(defaultSavedSetup());
     ASSERT_EQ(b.size(), 14412u);
     ASSERT_EQ(b.size(), kEmptySetupFileSize);
     struct Golden {
@@ -65,7 +65,7 @@ TEST(SetupFileGolden, DefaultsFileLayout) {
 }
 
 TEST(SetupFileGolden, DefaultsMatchStoredFile) {
-    EXPECT_EQ(encodeOk(DefaultSavedSetup()), test::fixtureBytes("defaults.stp"));
+    EXPECT_EQ(encodeOk(defaultSavedSetup()), test::fixtureBytes("defaults.stp"));
 }
 
 // A text of n bytes adds n bytes where it stands and moves everything after it by n.
@@ -73,20 +73,21 @@ TEST(SetupFileGolden, TextMovesLaterOffsets) {
     struct Case {
         const char* what;
         std::size_t lengthAt;  // offset of the text's 2-byte length in the empty-text file
-        void (*set)(SetupRec&, const std::string&);
+        void (*set)(SetupRecord&, const std::string&);
     };
     const Case cases[] = {
-        {"first comment of panel 0", 14 + 130, [](SetupRec& r, const std::string& t) { r.Panels[0].comments[0] = t; }},
+        {"first comment of panel 0", 14 + 130,
+         [](SetupRecord& r, const std::string& t) { r.Panels[0].comments[0] = t; }},
         {"comment 12 of panel 3", 14 + 3 * 1125 + 130 + 12 * 2,
-         [](SetupRec& r, const std::string& t) { r.Panels[3].comments[12] = t; }},
+         [](SetupRecord& r, const std::string& t) { r.Panels[3].comments[12] = t; }},
         {"last comment of panel 8", 14 + 8 * 1125 + 130 + 64 * 2,
-         [](SetupRec& r, const std::string& t) { r.Panels[8].comments[64] = t; }},
-        {"Copy Board text", 14412 - 6, [](SetupRec& r, const std::string& t) { r.BoardText = t; }},
+         [](SetupRecord& r, const std::string& t) { r.Panels[8].comments[64] = t; }},
+        {"Copy Board text", 14412 - 6, [](SetupRecord& r, const std::string& t) { r.BoardText = t; }},
     };
-    const Bytes plain = encodeOk(DefaultSavedSetup());
+    const Bytes plain = encodeOk(defaultSavedSetup());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetupRec rec = DefaultSavedSetup();
+        SetupRecord rec = defaultSavedSetup();
         c.set(rec, "caf\xC3\xA9!");  // five characters, six bytes of UTF-8
         const Bytes b = encodeOk(rec);
         ASSERT_EQ(b.size(), plain.size() + 5);
@@ -103,12 +104,12 @@ TEST(SetupFileGolden, TextMovesLaterOffsets) {
 TEST(SetupFileRoundTrip, ReferenceFileDecodesAndEncodesBack) {
     const Bytes f = test::fixtureBytes("reference.stp");
     ASSERT_EQ(f.size(), 14776u);
-    const SetupRec r = decodeOk(f);
+    const SetupRecord r = decodeOk(f);
     EXPECT_EQ(encodeOk(r), f);
 
     EXPECT_EQ(r.MidiInDev, 2);
     EXPECT_EQ(r.MidiOutDev, 3);
-    const PanelRec& p0 = r.Panels[0];
+    const PanelRecord& p0 = r.Panels[0];
     EXPECT_EQ(p0.is_open, kTrue);
     EXPECT_EQ(p0.values[0], 127);
     EXPECT_EQ(p0.values[63], 64);
@@ -128,8 +129,8 @@ TEST(SetupFileRoundTrip, ReferenceFileDecodesAndEncodesBack) {
     EXPECT_EQ(r.Panels[4].values[0], 16383);
     EXPECT_EQ(r.Panels[4].comments[31], std::string(300, 'x'));
     EXPECT_EQ(r.Panels[8].is_open, kTrue);
-    EXPECT_EQ(r.KbdEvents[5], (KbdEvent{176, 3, 7, 100}));
-    EXPECT_EQ(r.KbdEvents[1001], (KbdEvent{144, 9, 89, 64}));
+    EXPECT_EQ(r.KbdEvents[5], (KeyboardEvent{176, 3, 7, 100}));
+    EXPECT_EQ(r.KbdEvents[1001], (KeyboardEvent{144, 9, 89, 64}));
     EXPECT_EQ(r.KeyMap[32], 100);
     EXPECT_EQ(r.KeyMap[90], 1);
     EXPECT_EQ(r.KbdSetBase, 192);
@@ -142,15 +143,15 @@ TEST(SetupFileRoundTrip, ReferenceFileDecodesAndEncodesBack) {
 TEST(SetupFileRoundTrip, RandomRecordsComeBackEqual) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
-        const SetupRec r = test::randomSetup(seed);
+        const SetupRecord r = test::randomSetup(seed);
         const Bytes b = encodeOk(r);
         EXPECT_EQ(decodeOk(b), r);
     }
 }
 
 TEST(SetupFileRoundTrip, ExtremeNumbersKeepTheirBits) {
-    SetupRec r = DefaultSavedSetup();
-    PanelRec& p = r.Panels[1];
+    SetupRecord r = defaultSavedSetup();
+    PanelRecord& p = r.Panels[1];
     p.values[0] = std::numeric_limits<std::int16_t>::min();
     p.values[64] = std::numeric_limits<std::int16_t>::max();
     p.min_val[0] = -0.0f;
@@ -159,7 +160,7 @@ TEST(SetupFileRoundTrip, ExtremeNumbersKeepTheirBits) {
     p.max_val[1] = -std::numeric_limits<float>::max();
     p.chan = 255;
     r.KbdSetBase = -1;
-    const SetupRec back = decodeOk(encodeOk(r));
+    const SetupRecord back = decodeOk(encodeOk(r));
     EXPECT_EQ(back, r);
     EXPECT_TRUE(std::signbit(back.Panels[1].min_val[0]));
 }
@@ -169,14 +170,14 @@ TEST(SetupFileRoundTrip, NaNBitsSurvive) {
     const std::size_t curve0 = 14 + 650 + (130 + 6 + 11);  // panel 0 comments: "Cutoff", "Résonance €"
     const std::uint8_t nan[4] = {0x01, 0x00, 0xC0, 0x7F};  // a quiet NaN with a payload
     std::memcpy(f.data() + curve0, nan, 4);
-    const SetupRec r = decodeOk(f);
+    const SetupRecord r = decodeOk(f);
     EXPECT_TRUE(std::isnan(r.Panels[0].curve[0]));
     EXPECT_EQ(encodeOk(r), f);
 }
 
 TEST(SetupFileRoundTrip, BytesAfterTheRecordAreIgnored) {
     Bytes f = test::fixtureBytes("reference.stp");
-    const SetupRec expected = decodeOk(f);
+    const SetupRecord expected = decodeOk(f);
     for (const char* tail : {"x", "old tail of a longer setup file"}) {
         Bytes g = f;
         g.insert(g.end(), tail, tail + std::strlen(tail));
@@ -187,7 +188,7 @@ TEST(SetupFileRoundTrip, BytesAfterTheRecordAreIgnored) {
 // ------------------------------------------------------------------- text limit
 
 TEST(SetupFileText, LongestTextFits) {
-    SetupRec r = DefaultSavedSetup();
+    SetupRecord r = defaultSavedSetup();
     r.BoardText = std::string(65535, 'a');
     const Bytes b = encodeOk(r);
     EXPECT_EQ(b.size(), 14412u + 65535u);
@@ -196,7 +197,7 @@ TEST(SetupFileText, LongestTextFits) {
 }
 
 TEST(SetupFileText, LimitCountsBytesInTheFile) {
-    SetupRec r = DefaultSavedSetup();
+    SetupRecord r = defaultSavedSetup();
     std::string euros;
     for (int i = 0; i < 30000; ++i) euros += "\xE2\x82\xAC";  // 90000 bytes of UTF-8, 30000 in the file
     r.BoardText = euros;
@@ -205,15 +206,15 @@ TEST(SetupFileText, LimitCountsBytesInTheFile) {
 
 TEST(SetupFileText, TooLongTextIsAnErrorNamingIt) {
     struct Case {
-        void (*set)(SetupRec&);
+        void (*set)(SetupRecord&);
         const char* named;
     };
     const Case cases[] = {
-        {[](SetupRec& r) { r.BoardText = std::string(65536, 'a'); }, "Copy Board text"},
-        {[](SetupRec& r) { r.Panels[3].comments[12] = std::string(70000, 'b'); }, "Panels[3].comments[12]"},
+        {[](SetupRecord& r) { r.BoardText = std::string(65536, 'a'); }, "Copy Board text"},
+        {[](SetupRecord& r) { r.Panels[3].comments[12] = std::string(70000, 'b'); }, "Panels[3].comments[12]"},
     };
     for (const Case& c : cases) {
-        SetupRec r = DefaultSavedSetup();
+        SetupRecord r = defaultSavedSetup();
         c.set(r);
         const Result<Bytes> b = encodeSetup(r);
         ASSERT_FALSE(b.ok());
@@ -227,7 +228,7 @@ TEST(SetupFileText, TooLongTextIsAnErrorNamingIt) {
 TEST(SetupFileErrors, EveryTruncationIsAnError) {
     const Bytes f = test::fixtureBytes("reference.stp");
     for (std::size_t len = 0; len < f.size(); ++len) {
-        const Result<SetupRec> r = decodeSetup(std::span(f.data(), len));
+        const Result<SetupRecord> r = decodeSetup(std::span(f.data(), len));
         ASSERT_FALSE(r.ok()) << len;
         ASSERT_LE(r.error().offset, static_cast<std::int64_t>(len)) << len;
         ASSERT_GE(r.error().offset, 0) << len;
@@ -235,7 +236,7 @@ TEST(SetupFileErrors, EveryTruncationIsAnError) {
 }
 
 TEST(SetupFileErrors, SayWhatAndWhere) {
-    const Bytes defaults = encodeOk(DefaultSavedSetup());
+    const Bytes defaults = encodeOk(defaultSavedSetup());
     struct Case {
         const char* what;
         Bytes bytes;
@@ -271,7 +272,7 @@ TEST(SetupFileErrors, SayWhatAndWhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result<SetupRec> r = decodeSetup(c.bytes);
+        const Result<SetupRecord> r = decodeSetup(c.bytes);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().offset, c.offset);
         for (const char* m : c.mentions) EXPECT_THAT(r.message(), HasSubstr(m));
@@ -294,10 +295,10 @@ TEST(SetupFileErrors, GarbageIsNoSetup) {
 TEST(SetupFileIO, WriteThenRead) {
     test::ScratchDir dir;
     const std::string path = dir / "live.stp";
-    const SetupRec rec = test::randomSetup(42);
-    ASSERT_TRUE(WriteSetupFile(path, rec).ok());
+    const SetupRecord rec = test::randomSetup(42);
+    ASSERT_TRUE(writeSetupFile(path, rec).ok());
     EXPECT_EQ(readBytes(path), encodeOk(rec));
-    const Result<SetupRec> back = ReadSetupFile(path);
+    const Result<SetupRecord> back = readSetupFile(path);
     ASSERT_TRUE(back.ok()) << back.message();
     EXPECT_EQ(back.value(), rec);
 }
@@ -307,8 +308,8 @@ TEST(SetupFileIO, SavingOverALongerFileLeavesOnlyTheNewRecord) {
     const std::string path = dir / "live.stp";
     test::writeBytes(path, test::fixtureBytes("reference.stp"));
     ::chmod(path.c_str(), 0640);
-    const SetupRec rec = DefaultSavedSetup();
-    ASSERT_TRUE(WriteSetupFile(path, rec).ok());
+    const SetupRecord rec = defaultSavedSetup();
+    ASSERT_TRUE(writeSetupFile(path, rec).ok());
     EXPECT_EQ(readBytes(path), encodeOk(rec));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -321,9 +322,9 @@ TEST(SetupFileIO, FailedSaveLeavesTheOldFile) {
     const std::string path = dir / "live.stp";
     const Bytes old = test::fixtureBytes("reference.stp");
     test::writeBytes(path, old);
-    SetupRec rec = DefaultSavedSetup();
+    SetupRecord rec = defaultSavedSetup();
     rec.BoardText = std::string(70000, 'z');
-    const Status s = WriteSetupFile(path, rec);
+    const Status s = writeSetupFile(path, rec);
     ASSERT_FALSE(s.ok());
     EXPECT_THAT(s.message(), HasSubstr("Copy Board"));
     EXPECT_EQ(readBytes(path), old);
@@ -337,14 +338,14 @@ TEST(SetupFileIO, WriteThatFailsPartWayLeavesTheOldFile) {
     const std::string path = dir / "live.stp";
     const Bytes old = test::fixtureBytes("defaults.stp");
     test::writeBytes(path, old);
-    SetupRec rec = DefaultSavedSetup();
+    SetupRecord rec = defaultSavedSetup();
     rec.BoardText = std::string(30000, 'q');
     Status s = Status::success();
     for (const rlim_t limit : {0, 4096, 20000}) {
         SCOPED_TRACE(limit);
         {
             test::FileSizeLimit full(limit);
-            s = WriteSetupFile(path, rec);
+            s = writeSetupFile(path, rec);
         }
         ASSERT_FALSE(s.ok());
         EXPECT_THAT(s.message(), HasSubstr(std::strerror(EFBIG)));
@@ -360,11 +361,11 @@ TEST(SetupFileIO, NonRegularFilesAreRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
-        const Result<SetupRec> r = ReadSetupFile(path);
+        const Result<SetupRecord> r = readSetupFile(path);
         ASSERT_FALSE(r.ok());
         EXPECT_THAT(r.message(), HasSubstr("not a regular file"));
     }
-    const Status w = WriteSetupFile(fifo, DefaultSavedSetup());
+    const Status w = writeSetupFile(fifo, defaultSavedSetup());
     ASSERT_FALSE(w.ok());
     EXPECT_THAT(w.message(), HasSubstr("not a regular file"));
 }
@@ -375,7 +376,7 @@ TEST(SetupFileIO, WritesThroughALink) {
     const std::string link = dir / "link.stp";
     test::writeBytes(target, {1, 2, 3});
     std::filesystem::create_symlink(target, link);
-    ASSERT_TRUE(WriteSetupFile(link, DefaultSavedSetup()).ok());
+    ASSERT_TRUE(writeSetupFile(link, defaultSavedSetup()).ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readBytes(target).size(), 14412u);
 }
@@ -395,7 +396,7 @@ TEST(SetupFileIO, ErrorsSayWhy) {
     };
     for (const Case& c : reads) {
         SCOPED_TRACE(c.path);
-        const Result<SetupRec> r = ReadSetupFile(c.path);
+        const Result<SetupRecord> r = readSetupFile(c.path);
         ASSERT_FALSE(r.ok());
         EXPECT_THAT(r.message(), HasSubstr(c.path));
         EXPECT_THAT(r.message(), HasSubstr(c.mention));
@@ -407,7 +408,7 @@ TEST(SetupFileIO, ErrorsSayWhy) {
     };
     for (const Case& c : writes) {
         SCOPED_TRACE(c.path);
-        const Status s = WriteSetupFile(c.path, DefaultSavedSetup());
+        const Status s = writeSetupFile(c.path, defaultSavedSetup());
         ASSERT_FALSE(s.ok());
         EXPECT_THAT(s.message(), HasSubstr(c.mention));
     }
@@ -420,7 +421,7 @@ TEST(SetupFileIO, UnreadableFile) {
     const std::string path = dir / "locked.stp";
     test::writeBytes(path, test::fixtureBytes("defaults.stp"));
     ::chmod(path.c_str(), 0);
-    const Result<SetupRec> r = ReadSetupFile(path);
+    const Result<SetupRecord> r = readSetupFile(path);
     ASSERT_FALSE(r.ok());
     EXPECT_THAT(r.message(), HasSubstr("Permission denied"));
 }

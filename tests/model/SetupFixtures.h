@@ -63,7 +63,7 @@ namespace zelk::test {
 
 // A record with every field random; floats never NaN (NaN != NaN), texts only of characters
 // that have a Windows-1252 form, so that a round trip through the file is exact.
-inline SetupRec randomSetup(std::uint32_t seed) {
+inline SetupRecord randomSetup(std::uint32_t seed) {
     std::mt19937 rng(seed);
     auto u8 = [&] { return static_cast<std::uint8_t>(rng()); };
     auto i16 = [&] { return static_cast<std::int16_t>(rng()); };
@@ -76,12 +76,12 @@ inline SetupRec randomSetup(std::uint32_t seed) {
     auto text = [&](std::size_t maxLen) {
         std::string bytes(rng() % (maxLen + 1), '\0');
         for (char& c : bytes) c = static_cast<char>(rng());
-        return Windows1252ToUtf8(bytes);
+        return windows1252ToUtf8(bytes);
     };
-    SetupRec r;
+    SetupRecord r;
     r.MidiInDev = i16();
     r.MidiOutDev = i16();
-    for (PanelRec& p : r.Panels) {
+    for (PanelRecord& p : r.Panels) {
         for (auto& v : p.values) v = i16();
         for (auto& c : p.comments) c = rng() % 3 == 0 ? text(40) : std::string();
         for (auto& v : p.min_val) v = f32();
@@ -102,7 +102,7 @@ inline SetupRec randomSetup(std::uint32_t seed) {
         p.win_width = i16();
         p.win_height = i16();
     }
-    for (KbdEvent& e : r.KbdEvents) e = {u8(), u8(), u8(), u8()};
+    for (KeyboardEvent& e : r.KbdEvents) e = {u8(), u8(), u8(), u8()};
     for (auto& k : r.KeyMap) k = u8();
     r.KbdSetBase = i16();
     r.BoardText = text(3000);

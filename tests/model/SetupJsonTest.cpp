@@ -16,24 +16,24 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-SetupRec parseOk(const std::string& text, const SetupRec& base = DefaultSavedSetup()) {
-    const Result<SetupRec> r = ParseSetupJson(text, base);
+SetupRecord parseOk(const std::string& text, const SetupRecord& base = defaultSavedSetup()) {
+    const Result<SetupRecord> r = parseSetupJson(text, base);
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.message());
-    return r.ok() ? r.value() : SetupRec{};
+    return r.ok() ? r.value() : SetupRecord{};
 }
 
 TEST(SetupJson, DumpThenParseGivesTheRecordBack) {
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE(seed);
-        const SetupRec r = test::randomSetup(seed);
-        EXPECT_EQ(parseOk(DumpSetupJson(r), StartupSetup()), r);
+        const SetupRecord r = test::randomSetup(seed);
+        EXPECT_EQ(parseOk(dumpSetupJson(r), startupSetup()), r);
     }
-    const SetupRec reference = decodeSetup(test::fixtureBytes("reference.stp")).value();
-    EXPECT_EQ(parseOk(DumpSetupJson(reference), SetupRec{}), reference);
+    const SetupRecord reference = decodeSetup(test::fixtureBytes("reference.stp")).value();
+    EXPECT_EQ(parseOk(dumpSetupJson(reference), SetupRecord{}), reference);
 }
 
 TEST(SetupJson, KeysAreFieldNamesInRecordOrder) {
-    const Json j = SetupToJson(DefaultSavedSetup());
+    const Json j = setupToJson(defaultSavedSetup());
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"MidiInDev", "MidiOutDev", "Panels", "KbdEvents", "KeyMap", "KbdSetBase",
@@ -69,23 +69,23 @@ TEST(SetupJson, SinglesPrintShortAndReadBackExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        SetupRec r = DefaultSavedSetup();
+        SetupRecord r = defaultSavedSetup();
         r.Panels[2].curve[5] = c.value;
-        const Json j = SetupToJson(r);
+        const Json j = setupToJson(r);
         EXPECT_EQ(j["Panels"][2]["curve"][5].dump(), c.text);
-        const SetupRec back = parseOk(DumpSetupJson(r));
+        const SetupRecord back = parseOk(dumpSetupJson(r));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(back.Panels[2].curve[5]), std::bit_cast<std::uint32_t>(c.value));
     }
 }
 
 // A dump on a terminal carries no control characters, and reads back the same.
 TEST(SetupJson, DumpEscapesControlCharacters) {
-    SetupRec r = DefaultSavedSetup();
+    SetupRecord r = defaultSavedSetup();
     // ESC, CSI (U+009B), DEL, U+0081 (from byte 0x81), e acute, CR LF
     r.BoardText =
         "a\x1B[2J\xC2\x9B"
         "31m\x7F\xC2\x81\xC3\xA9\r\n";
-    const std::string dump = DumpSetupJson(r);
+    const std::string dump = dumpSetupJson(r);
     const std::string expected = "\"BoardText\": \"a\\u001b[2J\\u009b31m\\u007f\\u0081\xC3\xA9\\r\\n\"";
     EXPECT_NE(dump.find(expected), std::string::npos) << expected;
     bool clean = true;
@@ -99,15 +99,15 @@ TEST(SetupJson, DumpEscapesControlCharacters) {
 }
 
 TEST(SetupJson, MissingFieldsKeepTheBase) {
-    EXPECT_EQ(parseOk("{}"), DefaultSavedSetup());
-    const SetupRec r = parseOk(R"({
+    EXPECT_EQ(parseOk("{}"), defaultSavedSetup());
+    const SetupRecord r = parseOk(R"({
         "Panels": [{}, {"chan": 5, "values": [1, 2], "comments": ["Cutoff"], "is_open": true}],
         "KbdEvents": [{"data2": 100}],
         "KeyMap": [7],
         "ScrollAlways": -1,
         "BoardText": "line\r\n"
     })");
-    SetupRec expected = DefaultSavedSetup();
+    SetupRecord expected = defaultSavedSetup();
     expected.Panels[1].chan = 5;
     expected.Panels[1].values[0] = 1;
     expected.Panels[1].values[1] = 2;
@@ -121,7 +121,7 @@ TEST(SetupJson, MissingFieldsKeepTheBase) {
 }
 
 TEST(SetupJson, ValuesAreTakenAsStored) {
-    const SetupRec r = parseOk(R"({"Panels": [{"is_open": 1, "view64": false, "win_left": -32768, "chan": 255,
+    const SetupRecord r = parseOk(R"({"Panels": [{"is_open": 1, "view64": false, "win_left": -32768, "chan": 255,
                                                "min_val": [3, 1e-50, 2.5]}], "MidiOutDev": 32767.0})");
     EXPECT_EQ(r.Panels[0].is_open, 1);
     EXPECT_EQ(r.Panels[0].view64, kFalse);
@@ -166,7 +166,7 @@ TEST(SetupJson, BadDocumentsSayWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const Result<SetupRec> r = ParseSetupJson(c.json, DefaultSavedSetup());
+        const Result<SetupRecord> r = parseSetupJson(c.json, defaultSavedSetup());
         ASSERT_FALSE(r.ok());
         for (const char* m : c.mentions) EXPECT_THAT(r.message(), HasSubstr(m));
         EXPECT_THAT(r.message(), Not(HasSubstr("\n")));

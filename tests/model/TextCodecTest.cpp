@@ -29,8 +29,8 @@ const Pair kBoth[] = {
 TEST(TextCodec, ConvertsBothWays) {
     for (const Pair& p : kBoth) {
         SCOPED_TRACE(p.utf8);
-        EXPECT_EQ(Utf8ToWindows1252(p.utf8), p.cp1252);
-        EXPECT_EQ(Windows1252ToUtf8(p.cp1252), p.utf8);
+        EXPECT_EQ(utf8ToWindows1252(p.utf8), p.cp1252);
+        EXPECT_EQ(windows1252ToUtf8(p.cp1252), p.utf8);
     }
 }
 
@@ -38,7 +38,7 @@ TEST(TextCodec, EveryByteComesBack) {
     std::string all;
     for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
     all.push_back('\0');
-    EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+    EXPECT_EQ(utf8ToWindows1252(windows1252ToUtf8(all)), all);
 }
 
 // Long texts are converted eight bytes at a time; every alignment of the non-ASCII bytes must
@@ -49,11 +49,11 @@ TEST(TextCodec, LongTextsMatchByteByByte) {
         std::string bytes(rng() % 40, '\0');
         for (char& c : bytes) c = static_cast<char>(rng() % 4 == 0 ? 0x80 + rng() % 128 : 0x20 + rng() % 90);
         std::string expected;
-        for (char c : bytes) expected += Windows1252ToUtf8(std::string(1, c));
-        ASSERT_EQ(Windows1252ToUtf8(bytes), expected);
-        ASSERT_EQ(Utf8ToWindows1252(expected), bytes);
+        for (char c : bytes) expected += windows1252ToUtf8(std::string(1, c));
+        ASSERT_EQ(windows1252ToUtf8(bytes), expected);
+        ASSERT_EQ(utf8ToWindows1252(expected), bytes);
         std::vector<std::uint8_t> appended = {'x'};
-        AppendWindows1252(appended, expected);
+        appendWindows1252(appended, expected);
         ASSERT_EQ(std::string(appended.begin() + 1, appended.end()), bytes);
     }
 }
@@ -78,7 +78,7 @@ TEST(TextCodec, UnrepresentableBecomesQuestionMark) {
     };
     for (const Pair& p : cases) {
         SCOPED_TRACE(p.cp1252);
-        EXPECT_EQ(Utf8ToWindows1252(p.utf8), p.cp1252);
+        EXPECT_EQ(utf8ToWindows1252(p.utf8), p.cp1252);
     }
 }
 

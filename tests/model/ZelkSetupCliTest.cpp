@@ -84,7 +84,7 @@ TEST(ZelkSetupCli, BuildReadsStandardInput) {
     test::ScratchDir dir;
     const RunResult r = zelkSetup(dir, "build - " + (dir / "x.stp").string() + " <<'EOF'\n{\"MidiOutDev\": 2}\nEOF\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    SetupRec expected = DefaultSavedSetup();
+    SetupRecord expected = defaultSavedSetup();
     expected.MidiOutDev = 2;
     EXPECT_EQ(test::readBytes(dir / "x.stp"), encodeSetup(expected).value());
 }

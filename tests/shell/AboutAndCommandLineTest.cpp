@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "Version.h"
-#include "shell/AboutZELK.h"
+#include "shell/AboutWindow.h"
 #include "shell/CommandLine.h"
 
 using namespace zelk;
@@ -47,7 +47,7 @@ TEST(CommandLine, ARelativeSetupPathIsTakenFromTheWorkingFolder) {
 }
 
 TEST(About, TitleCarriesTheProjectVersion) {
-    AboutZELK about;
+    AboutWindow about;
     EXPECT_EQ(about.windowTitle(), "About Brondavel");
     EXPECT_EQ(about.Label1->text(), QString("ZELK ver.") + kVersion);
     EXPECT_EQ(QString(kVersion), "1.0");
@@ -55,8 +55,8 @@ TEST(About, TitleCarriesTheProjectVersion) {
 }
 
 // Runs the About window modally and does `act` once it is up; true when it closed.
-bool closesOn(const std::function<void(AboutZELK&)>& act) {
-    AboutZELK about;
+bool closesOn(const std::function<void(AboutWindow&)>& act) {
+    AboutWindow about;
     bool stillOpen = false;
     QTimer::singleShot(0, &about, [&] {
         act(about);
@@ -68,18 +68,18 @@ bool closesOn(const std::function<void(AboutZELK&)>& act) {
 }
 
 TEST(About, AClickOrACharacterKeyClosesIt) {
-    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(200, 100)); }));
-    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::mouseClick(a.Label1, Qt::LeftButton); }));
-    EXPECT_TRUE(closesOn([](AboutZELK& a) {
+    EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(200, 100)); }));
+    EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::mouseClick(a.Label1, Qt::LeftButton); }));
+    EXPECT_TRUE(closesOn([](AboutWindow& a) {
         QTest::mouseClick(a.findChild<QWidget*>("Picture1"), Qt::LeftButton, {}, QPoint(10, 10));
     }));
-    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::keyClick(&a, Qt::Key_A); }));
-    EXPECT_TRUE(closesOn([](AboutZELK& a) { QTest::keyClick(&a, Qt::Key_Space); }));
+    EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::keyClick(&a, Qt::Key_A); }));
+    EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::keyClick(&a, Qt::Key_Space); }));
 }
 
 TEST(About, KeysWithoutACharacterLeaveItOpen) {
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_F1, Qt::Key_Shift, Qt::Key_Control, Qt::Key_PageDown})
-        EXPECT_FALSE(closesOn([k](AboutZELK& a) { QTest::keyClick(&a, k); })) << k;
+        EXPECT_FALSE(closesOn([k](AboutWindow& a) { QTest::keyClick(&a, k); })) << k;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "ShellFixture.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 using namespace zelk;
 using namespace zelk::test;
@@ -19,7 +19,7 @@ struct BoardTest : ::testing::Test {
         s.main->startUp("");
         s.main->show();
     }
-    Board* board() { return s.main->copyBoard().window(); }
+    CopyBoardWindow* board() { return s.main->copyBoard().window(); }
     QString shown() { return board()->Text1->toPlainText(); }
 };
 
@@ -73,7 +73,7 @@ TEST_F(BoardTest, HeldAtLeast1800TwipsEachWay) {
 TEST_F(BoardTest, CloseDiscardsTheWindowButNotTheText) {
     s.state.setup.BoardText = "kept\r\n";
     s.main->copyBoard().open();
-    QPointer<Board> first = board();
+    QPointer<CopyBoardWindow> first = board();
     first->resize(500, 500);
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -89,7 +89,7 @@ TEST_F(BoardTest, CloseDiscardsTheWindowButNotTheText) {
 TEST_F(BoardTest, LoadKeepsTheShownTextUntilOpenedAgain) {
     s.state.setup.BoardText = "before\r\n";
     s.main->copyBoard().open();
-    SetupRec rec = savedSetup();
+    SetupRecord rec = savedSetup();
     rec.BoardText = "loaded\r\n";
     s.prompts.fileAnswers.push_back(s.writeFile("board.stp", rec));
     s.main->MenuOpenSetup->trigger();
@@ -105,7 +105,7 @@ TEST_F(BoardTest, SavedFileHoldsEveryExport) {
     const std::string file = s.path("exports.stp");
     s.prompts.fileAnswers.push_back(file);
     s.main->MenuSaveSetup->trigger();
-    Result<SetupRec> back = ReadSetupFile(file);
+    Result<SetupRecord> back = readSetupFile(file);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->BoardText, "a 1\r\nb 2\r\n");
 }

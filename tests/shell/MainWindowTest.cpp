@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "ShellFixture.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 using namespace zelk;
 using namespace zelk::test;
@@ -50,16 +50,16 @@ TEST(StartUp, WithoutFileShowsAboutFirstThenDefaultsAndNoDevice) {
     EXPECT_FALSE(s.main->AutoNote_check->isChecked());
     EXPECT_TRUE(marked(s.main->MenuShowButtonArea));
     // No device until the MIDI dialog is confirmed: nothing goes out.
-    EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
-    s.port.SendShortMsg(0xB0, 1, 2);
+    EXPECT_EQ(s.port.openDevice, kNoDevice);
+    s.port.sendShortMessage(0xB0, 1, 2);
     EXPECT_TRUE(s.midi.calls.empty());
     EXPECT_TRUE(s.prompts.messages.empty());
-    EXPECT_EQ(s.state.FileName, "");
+    EXPECT_EQ(s.state.fileName, "");
 }
 
 TEST(StartUp, WithFileAppliesItWithoutAbout) {
     Shell s;
-    SetupRec rec = savedSetup({2, 6});
+    SetupRecord rec = savedSetup({2, 6});
     rec.MidiOutDev = 1;
     rec.ScrollAlways = kTrue;
     rec.BoardText = "i1 0 1\r\n";
@@ -75,11 +75,11 @@ TEST(StartUp, WithFileAppliesItWithoutAbout) {
         EXPECT_EQ(s.main->panelSwitch(i), open) << i;
         EXPECT_EQ(s.panelShown(i), open) << i;
     }
-    EXPECT_EQ(s.port.OpenOutDev, 1);
+    EXPECT_EQ(s.port.openDevice, 1);
     EXPECT_TRUE(s.main->AlwaysCheck->isChecked());
     EXPECT_EQ(s.state.setup.BoardText, "i1 0 1\r\n");
-    EXPECT_EQ(s.state.FileName, file);
-    EXPECT_EQ(s.state.FileTitle, "live.stp");
+    EXPECT_EQ(s.state.fileName, file);
+    EXPECT_EQ(s.state.fileTitle, "live.stp");
     EXPECT_TRUE(s.prompts.messages.empty());
 }
 
@@ -102,68 +102,68 @@ TEST(StartUp, UnloadableFileIsReportedThenDefaults) {
         EXPECT_EQ(s.aboutShown, 1);
         EXPECT_EQ(s.state.panel(0).win_width, 10200);
         EXPECT_EQ(s.mainCaption(), "ZELK");
-        EXPECT_EQ(s.state.FileName, "");
-        EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+        EXPECT_EQ(s.state.fileName, "");
+        EXPECT_EQ(s.port.openDevice, kNoDevice);
     }
 }
 
 // The options: whichever control is used, every control of the option agrees afterwards.
 struct OptionCase {
     const char* name;
-    void (*act)(frmMain&);
+    void (*act)(MainWindow&);
     bool update, always, toolbars, autoNote;
 };
 
 void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); }
 
 const OptionCase kOptionCases[] = {
-    {"start", [](frmMain&) {}, true, false, true, false},
-    {"click Update option", [](frmMain& m) { click(m.Update_Check); }, false, false, true, false},
-    {"menu Off", [](frmMain& m) { m.MenuUpScrollOn->trigger(); }, false, false, true, false},
+    {"start", [](MainWindow&) {}, true, false, true, false},
+    {"click Update option", [](MainWindow& m) { click(m.Update_Check); }, false, false, true, false},
+    {"menu Off", [](MainWindow& m) { m.MenuUpScrollOn->trigger(); }, false, false, true, false},
     {"menu Off, then On",
-     [](frmMain& m) {
+     [](MainWindow& m) {
          m.MenuUpScrollOn->trigger();
          m.MenuUpScrollOn->trigger();
      },
      true, false, true, false},
-    {"click Update Always", [](frmMain& m) { click(m.AlwaysCheck); }, true, true, true, false},
-    {"menu Always", [](frmMain& m) { m.MenuScrollTotal->trigger(); }, true, true, true, false},
+    {"click Update Always", [](MainWindow& m) { click(m.AlwaysCheck); }, true, true, true, false},
+    {"menu Always", [](MainWindow& m) { m.MenuScrollTotal->trigger(); }, true, true, true, false},
     {"menu Always twice",
-     [](frmMain& m) {
+     [](MainWindow& m) {
          m.MenuScrollTotal->trigger();
          m.MenuScrollTotal->trigger();
      },
      true, true, true, false},
     {"menu Always, then Only when releasing",
-     [](frmMain& m) {
+     [](MainWindow& m) {
          m.MenuScrollTotal->trigger();
          m.MenuScrollPartial->trigger();
      },
      true, false, true, false},
     {"menu Only when releasing twice",
-     [](frmMain& m) {
+     [](MainWindow& m) {
          m.MenuScrollPartial->trigger();
          m.MenuScrollPartial->trigger();
      },
      true, false, true, false},
     {"Always, then uncheck the box",
-     [](frmMain& m) {
+     [](MainWindow& m) {
          m.MenuScrollTotal->trigger();
          click(m.AlwaysCheck);
      },
      true, false, true, false},
-    {"click Show toolbars", [](frmMain& m) { click(m.ShowPanelCheck); }, true, false, false, false},
-    {"menu Show Toolbars", [](frmMain& m) { m.MenuShowToolbars->trigger(); }, true, false, false, false},
+    {"click Show toolbars", [](MainWindow& m) { click(m.ShowPanelCheck); }, true, false, false, false},
+    {"menu Show Toolbars", [](MainWindow& m) { m.MenuShowToolbars->trigger(); }, true, false, false, false},
     {"menu Show Toolbars twice",
-     [](frmMain& m) {
+     [](MainWindow& m) {
          m.MenuShowToolbars->trigger();
          m.MenuShowToolbars->trigger();
      },
      true, false, true, false},
-    {"click Auto Note", [](frmMain& m) { click(m.AutoNote_check); }, true, false, true, true},
-    {"menu Auto note on", [](frmMain& m) { m.MenuAutoNote->trigger(); }, true, false, true, true},
+    {"click Auto Note", [](MainWindow& m) { click(m.AutoNote_check); }, true, false, true, true},
+    {"menu Auto note on", [](MainWindow& m) { m.MenuAutoNote->trigger(); }, true, false, true, true},
     {"menu Auto note on, then click the box",
-     [](frmMain& m) {
+     [](MainWindow& m) {
          m.MenuAutoNote->trigger();
          click(m.AutoNote_check);
      },
@@ -178,7 +178,7 @@ TEST_P(Options, AllControlsAgree) {
     s.main->startUp("");
     s.main->show();
     c.act(*s.main);
-    frmMain& m = *s.main;
+    MainWindow& m = *s.main;
     EXPECT_EQ(m.Update_Check->isChecked(), c.update);
     EXPECT_EQ(m.updateOption(), c.update);
     EXPECT_EQ(m.MenuUpScrollOn->text(), c.update ? "Off" : "On");
@@ -214,7 +214,7 @@ TEST(PanelSwitches, BoxAndMenuToggleTheSameWindow) {
             EXPECT_EQ(s.state.panel(i).is_open, on ? kTrue : kFalse);
             EXPECT_EQ(s.panelShown(i), on);
         };
-        QWidget* before = s.main->panelForm(i).widget();
+        QWidget* before = s.main->panelWindow(i).widget();
         click(s.main->SldrCheck[i]);
         expect(true);
         s.main->MenuSld[i]->trigger();
@@ -223,7 +223,7 @@ TEST(PanelSwitches, BoxAndMenuToggleTheSameWindow) {
         expect(true);
         click(s.main->SldrCheck[i]);
         expect(false);
-        EXPECT_EQ(s.main->panelForm(i).widget(), before);  // hidden, never remade
+        EXPECT_EQ(s.main->panelWindow(i).widget(), before);  // hidden, never remade
     }
     EXPECT_EQ(s.main->SldrCheck[1]->text(), "Sdr2");
     EXPECT_EQ(s.main->MenuSld[8]->text(), "Midi Keyboard");
@@ -272,7 +272,7 @@ TEST(MainWindow, HeightIsHeldAndFollowsTheButtonArea) {
     s.main->MenuShowButtonArea->trigger();
     EXPECT_FALSE(marked(s.main->MenuShowButtonArea));
     EXPECT_FALSE(s.main->SSPanel1->isVisible());
-    EXPECT_EQ(s.main->ButtonAreaHeight(), 700);
+    EXPECT_EQ(s.main->buttonAreaHeight(), 700);
     EXPECT_EQ(s.main->height(), hidden);
     EXPECT_TRUE(s.main->menuBar()->isVisible());
     s.main->resize(900, 300);
@@ -304,13 +304,13 @@ TEST(Shutdown, ClosesTheDeviceAndEndsWithoutAsking) {
     s.main->startUp("");
     s.main->show();
     s.main->setPanelSwitch(3, true);
-    s.port.OpenMidiOut(1);
+    s.port.openOutput(1);
     s.midi.clear();
     s.main->close();
     ASSERT_EQ(s.midi.calls.size(), 2u);
     EXPECT_EQ(s.midi.calls[0].kind, RecordingMidiService::Call::Reset);
     EXPECT_EQ(s.midi.calls[1].kind, RecordingMidiService::Call::Close);
-    EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+    EXPECT_EQ(s.port.openDevice, kNoDevice);
     EXPECT_EQ(s.quits, 1);
     EXPECT_TRUE(s.prompts.messages.empty());
     EXPECT_TRUE(s.prompts.dialogs.empty());
@@ -319,7 +319,7 @@ TEST(Shutdown, ClosesTheDeviceAndEndsWithoutAsking) {
 TEST(Shutdown, AFailedCloseIsShownAndTheProgramEndsAllTheSame) {
     Shell s;
     s.main->startUp("");
-    s.port.OpenMidiOut(0);
+    s.port.openOutput(0);
     s.midi.failClose = 7;
     s.main->close();
     EXPECT_EQ(s.prompts.messages, std::vector<std::string>{"Fake MIDI error 7"});
@@ -331,7 +331,7 @@ TEST(MainWindow, PanelEnvPointsAtTheMainWindowOptions) {
     Shell s(false);
     EXPECT_EQ(&s.main->panelEnv().options, static_cast<MainOptions*>(s.main.get()));
     EXPECT_EQ(&s.main->panelEnv().board, static_cast<CopyBoardSink*>(&s.main->copyBoard()));
-    EXPECT_EQ(s.main->panelEnv().keys, dynamic_cast<PcKeySink*>(&s.main->panelForm(kKeyboardNdx)));
+    EXPECT_EQ(s.main->panelEnv().keys, dynamic_cast<PcKeySink*>(&s.main->panelWindow(kKeyboardPanel)));
 }
 
 }  // namespace
@@ -349,7 +349,7 @@ TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
         EXPECT_TRUE(s.panelShown(i)) << i;
     }
     EXPECT_EQ(s.caption(7), "all9 - XYin  2");
-    s.main->panelForm(6).widget()->close();
+    s.main->panelWindow(6).widget()->close();
     EXPECT_FALSE(s.main->panelSwitch(6));
     EXPECT_FALSE(s.main->MenuSld[6]->isChecked());
     EXPECT_EQ(s.state.panel(6).is_open, kFalse);
@@ -364,7 +364,7 @@ TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
 #include <QStyleOptionButton>
 #include <QTimer>
 
-#include "midi/MIDISetupForm.h"
+#include "shell/MidiDeviceDialog.h"
 
 namespace {
 
@@ -378,7 +378,7 @@ TEST(MidiSetup, ButtonAndMenuShowTheDialogAndALoadSelectsTheStoredDevices) {
                       std::function<void()>([&] { s.main->MenuMidiSetup->trigger(); })}) {
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            auto* form = qobject_cast<MIDISetupForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<MidiDeviceDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
             shown = true;
             form->CmdCancel->click();
@@ -386,15 +386,15 @@ TEST(MidiSetup, ButtonAndMenuShowTheDialogAndALoadSelectsTheStoredDevices) {
         open();
         EXPECT_TRUE(shown);
     }
-    EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+    EXPECT_EQ(s.port.openDevice, kNoDevice);
 
-    SetupRec rec = savedSetup();
+    SetupRecord rec = savedSetup();
     rec.MidiOutDev = 1;
     s.prompts.fileAnswers.push_back(s.writeFile("dev.stp", rec));
     s.main->MenuOpenSetup->trigger();
-    EXPECT_FALSE(s.main->midiSetupForm().isVisible());
-    EXPECT_EQ(s.main->midiSetupForm().ComboMidiOut->currentIndex(), 1);
-    EXPECT_EQ(s.port.OpenOutDev, 1);
+    EXPECT_FALSE(s.main->midiDeviceDialog().isVisible());
+    EXPECT_EQ(s.main->midiDeviceDialog().ComboMidiOut->currentIndex(), 1);
+    EXPECT_EQ(s.port.openDevice, 1);
 }
 
 TEST(MainWindow, AboutMenuShowsTheAboutWindowOverTheMainWindow) {

@@ -28,7 +28,7 @@ std::vector<char> fileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Bytes encoded(const SetupRec& r) {
+Bytes encoded(const SetupRecord& r) {
     Result<Bytes> b = encodeSetup(r);
     EXPECT_TRUE(b.ok());
     return b.value();
@@ -50,22 +50,22 @@ TEST(Titles, PrefixAndSplit) {
         const char* prefix;
     } rows[] = {{"live.stp", "live - "}, {"a.b.stp", "a.b - "}, {"abcd", " - "},
                 {"abc", "abc - "},       {"x", "x - "},         {"Übung.stp", "Übung - "}};
-    for (const auto& r : rows) EXPECT_EQ(TitlePrefix(r.title), r.prefix) << r.title;
+    for (const auto& r : rows) EXPECT_EQ(titlePrefix(r.title), r.prefix) << r.title;
 
     std::string title, dir;
-    SplitFileName("/home/u/Setups/live.stp", title, dir);
+    splitFileName("/home/u/Setups/live.stp", title, dir);
     EXPECT_EQ(title, "live.stp");
     EXPECT_EQ(dir, "/home/u/Setups/");
     // A folder whose name contains the file's name still gives the folder.
-    SplitFileName("/x/live.stp.d/live.stp", title, dir);
+    splitFileName("/x/live.stp.d/live.stp", title, dir);
     EXPECT_EQ(dir, "/x/live.stp.d/");
-    SplitFileName("live.stp", title, dir);
+    splitFileName("live.stp", title, dir);
     EXPECT_EQ(title, "live.stp");
     EXPECT_EQ(dir, "");
 }
 
 TEST_F(Started, SetTitlesPutsTwoBlanksBeforeTheNumber) {
-    SetTitles(*s.main, "live - ");
+    setTitles(*s.main, "live - ");
     EXPECT_EQ(captions(), (std::vector<std::string>{"live - ZELK", "live - 7bit Sliders  1", "live - 7bit Sliders  2",
                                                     "live - 7bit Sliders  3", "live - 7bit Sliders  4",
                                                     "live - 14bit Sliders  1", "live - 14bit Sliders  2",
@@ -73,30 +73,30 @@ TEST_F(Started, SetTitlesPutsTwoBlanksBeforeTheNumber) {
 }
 
 TEST_F(Started, OpenCancelledChangesNothing) {
-    const SetupRec before = s.state.setup;
+    const SetupRecord before = s.state.setup;
     s.prompts.fileAnswers.push_back(std::nullopt);
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     ASSERT_EQ(s.prompts.dialogs.size(), 1u);
     EXPECT_EQ(s.prompts.dialogs[0], (std::pair<std::string, std::string>{"Open Setup", "*.stp"}));
     EXPECT_EQ(s.state.setup, before);
-    EXPECT_EQ(s.state.FileName, "");
+    EXPECT_EQ(s.state.fileName, "");
     EXPECT_EQ(s.mainCaption(), "ZELK");
     EXPECT_TRUE(s.prompts.messages.empty());
 }
 
 TEST_F(Started, OpenSetsNamesCaptionsAndTheNextDialogs) {
-    SetupRec rec = savedSetup({2, 6});
+    SetupRecord rec = savedSetup({2, 6});
     rec.Panels[3].comments[0] = "loaded";
     const std::string file = s.writeFile("live.stp", rec);
     const std::string dir = s.path("") + "/";
     s.log.clear();
     s.prompts.fileAnswers.push_back(file);
-    OpenSetup(*s.main);
+    openSetup(*s.main);
 
     EXPECT_EQ(s.state.setup, rec);
-    EXPECT_EQ(s.state.FileName, file);
-    EXPECT_EQ(s.state.FileTitle, "live.stp");
-    EXPECT_EQ(s.state.FileDir, dir);
+    EXPECT_EQ(s.state.fileName, file);
+    EXPECT_EQ(s.state.fileTitle, "live.stp");
+    EXPECT_EQ(s.state.fileDir, dir);
     EXPECT_EQ(s.mainCaption(), "live - ZELK");
     EXPECT_EQ(s.caption(1), "live - 7bit Sliders  2");
     EXPECT_EQ(s.caption(5), "live - 14bit Sliders  2");
@@ -104,25 +104,25 @@ TEST_F(Started, OpenSetsNamesCaptionsAndTheNextDialogs) {
     // Each open panel is filled while Updating and before it is shown, then laid out.
     EXPECT_EQ(s.log, (std::vector<std::string>{"update 2 updating hidden", "layout 2", "update 6 updating hidden",
                                                "layout 6"}));
-    EXPECT_FALSE(s.state.Updating);
+    EXPECT_FALSE(s.state.fillingFromRecord);
 
     s.prompts.fileAnswers.push_back(std::nullopt);
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     EXPECT_EQ(s.prompts.dialogs.back().second, dir + "*.stp");
     s.prompts.fileAnswers.push_back(std::nullopt);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     EXPECT_EQ(s.prompts.dialogs.back(), (std::pair<std::string, std::string>{"Save Setup", file}));
 }
 
 TEST_F(Started, LoadAppliesDeviceAndOptions) {
-    SetupRec rec = savedSetup();
+    SetupRecord rec = savedSetup();
     rec.MidiOutDev = 1;
     rec.ShowPanels = 0;
     rec.UpdateOpt = 0;
     rec.ScrollAlways = kTrue;
     s.prompts.fileAnswers.push_back(s.writeFile("opts.stp", rec));
-    OpenSetup(*s.main);
-    EXPECT_EQ(s.port.OpenOutDev, 1);
+    openSetup(*s.main);
+    EXPECT_EQ(s.port.openDevice, 1);
     EXPECT_FALSE(s.main->showToolbars());
     EXPECT_FALSE(s.main->updateOption());
     EXPECT_EQ(s.main->MenuUpScrollOn->text(), "On");
@@ -134,10 +134,10 @@ TEST_F(Started, LoadAppliesDeviceAndOptions) {
 // Panels open on screen but closed in the file are closed; their records keep the file's value.
 TEST_F(Started, LoadClosesPanelsTheSetupHasClosed) {
     for (int i : {0, 3, 8}) s.main->setPanelSwitch(i, true);
-    SetupRec rec = savedSetup({3});
+    SetupRecord rec = savedSetup({3});
     rec.Panels[0].is_open = 1;  // not -1: counts as closed
     s.prompts.fileAnswers.push_back(s.writeFile("closed.stp", rec));
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     EXPECT_FALSE(s.main->panelSwitch(0));
     EXPECT_FALSE(s.panelShown(0));
     EXPECT_EQ(s.state.panel(0).is_open, 1);
@@ -149,14 +149,14 @@ TEST_F(Started, LoadClosesPanelsTheSetupHasClosed) {
 
 // A device the system does not have: the error is shown, the rest of the setup applies.
 TEST_F(Started, AMissingDeviceLeavesItClosedAndAppliesTheRest) {
-    s.port.OpenMidiOut(0);
-    SetupRec rec = savedSetup({4});
+    s.port.openOutput(0);
+    SetupRecord rec = savedSetup({4});
     rec.MidiOutDev = 9;
     s.midi.failOpen = 2;
     s.prompts.fileAnswers.push_back(s.writeFile("gone.stp", rec));
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     EXPECT_EQ(s.prompts.messages, std::vector<std::string>{"Fake MIDI error 2"});
-    EXPECT_EQ(s.port.OpenOutDev, kNoDevice);
+    EXPECT_EQ(s.port.openDevice, kNoDevice);
     EXPECT_TRUE(s.main->panelSwitch(4));
     EXPECT_EQ(s.mainCaption(), "gone - ZELK");
     EXPECT_EQ(s.state.setup.MidiOutDev, 9);
@@ -164,10 +164,10 @@ TEST_F(Started, AMissingDeviceLeavesItClosedAndAppliesTheRest) {
 
 // A failed load leaves the record, the names, the windows, the captions and the port as they were.
 TEST_F(Started, FailedLoadLeavesEverythingUntouched) {
-    SetupRec rec = savedSetup({1});
+    SetupRecord rec = savedSetup({1});
     rec.MidiOutDev = 1;
     s.prompts.fileAnswers.push_back(s.writeFile("good.stp", rec));
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     s.main->setPanelSwitch(7, true);
     s.main->setAutoNote(true);
 
@@ -180,22 +180,22 @@ TEST_F(Started, FailedLoadLeavesEverythingUntouched) {
     }
     for (const std::string& path : {bad, s.path("missing.stp"), s.path("")}) {
         SCOPED_TRACE(path);
-        const SetupRec setup = s.state.setup;
-        const auto names = std::tuple(s.state.FileName, s.state.FileTitle, s.state.FileDir);
+        const SetupRecord setup = s.state.setup;
+        const auto names = std::tuple(s.state.fileName, s.state.fileTitle, s.state.fileDir);
         const auto caps = captions();
         s.midi.clear();
         s.log.clear();
         s.prompts.messages.clear();
         s.prompts.fileAnswers.push_back(path);
-        OpenSetup(*s.main);
+        openSetup(*s.main);
         ASSERT_EQ(s.prompts.messages.size(), 1u);
         EXPECT_NE(s.prompts.messages[0].find(path), std::string::npos);
         EXPECT_EQ(s.state.setup, setup);
-        EXPECT_EQ(std::tuple(s.state.FileName, s.state.FileTitle, s.state.FileDir), names);
+        EXPECT_EQ(std::tuple(s.state.fileName, s.state.fileTitle, s.state.fileDir), names);
         EXPECT_EQ(captions(), caps);
         EXPECT_TRUE(s.midi.calls.empty());
         EXPECT_TRUE(s.log.empty());
-        EXPECT_EQ(s.port.OpenOutDev, 1);
+        EXPECT_EQ(s.port.openDevice, 1);
         for (int i = 0; i < kPanelCount; ++i) EXPECT_EQ(s.main->panelSwitch(i), i == 1 || i == 7) << i;
         EXPECT_TRUE(s.main->autoNote());
     }
@@ -203,33 +203,33 @@ TEST_F(Started, FailedLoadLeavesEverythingUntouched) {
 
 TEST_F(Started, SaveBeforeAnyFileProposesThePattern) {
     s.prompts.fileAnswers.push_back(std::nullopt);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     EXPECT_EQ(s.prompts.dialogs.back(), (std::pair<std::string, std::string>{"Save Setup", "*.stp"}));
-    EXPECT_EQ(s.state.FileName, "");
+    EXPECT_EQ(s.state.fileName, "");
 }
 
 // A save right after a start with nothing touched writes the documented 14412 bytes.
 TEST_F(Started, SaveAfterPlainStartWritesTheDefaultFile) {
     const std::string file = s.path("fresh.stp");
     s.prompts.fileAnswers.push_back(file);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     const std::vector<char> bytes = fileBytes(file);
     ASSERT_EQ(bytes.size(), 14412u);
-    const Bytes expected = encoded(DefaultSavedSetup());
+    const Bytes expected = encoded(defaultSavedSetup());
     const auto diff = std::mismatch(bytes.begin(), bytes.end(), expected.begin(),
                                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
     EXPECT_EQ(diff.first - bytes.begin(), static_cast<long>(bytes.size()));
-    Result<SetupRec> back = ReadSetupFile(file);
+    Result<SetupRecord> back = readSetupFile(file);
     ASSERT_TRUE(back.ok());
-    EXPECT_EQ(back->KbdEvents, DefaultSavedSetup().KbdEvents);
-    EXPECT_EQ(back->KeyMap, DefaultSavedSetup().KeyMap);
-    for (int i = 0; i < kPanelCount; ++i) EXPECT_EQ(back->Panels[i], DefaultSavedSetup().Panels[i]) << i;
+    EXPECT_EQ(back->KbdEvents, defaultSavedSetup().KbdEvents);
+    EXPECT_EQ(back->KeyMap, defaultSavedSetup().KeyMap);
+    for (int i = 0; i < kPanelCount; ++i) EXPECT_EQ(back->Panels[i], defaultSavedSetup().Panels[i]) << i;
     EXPECT_EQ(back->UpdateOpt, 1);
     EXPECT_EQ(back->ShowPanels, 1);
     EXPECT_EQ(back->ScrollAlways, 0);
     EXPECT_EQ(s.mainCaption(), "fresh - ZELK");
     EXPECT_EQ(s.caption(4), "fresh - 14bit Sliders  1");
-    EXPECT_EQ(s.state.FileTitle, "fresh.stp");
+    EXPECT_EQ(s.state.fileTitle, "fresh.stp");
 }
 
 // Only the open slider and pad panels are asked for their state; the options are snapshots.
@@ -241,9 +241,9 @@ TEST_F(Started, SaveCollectsOpenPanelsAndOptions) {
     s.log.clear();
     const std::string file = s.path("state.stp");
     s.prompts.fileAnswers.push_back(file);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     EXPECT_EQ(s.log, (std::vector<std::string>{"fill_DD 3", "fill_DD 6"}));
-    Result<SetupRec> back = ReadSetupFile(file);
+    Result<SetupRecord> back = readSetupFile(file);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->Panels[3].values[0], 103);
     EXPECT_EQ(back->Panels[1].values[0], 0);
@@ -256,16 +256,16 @@ TEST_F(Started, SaveCollectsOpenPanelsAndOptions) {
 
 // Load a file with no panel open and save it under the same name: the same bytes.
 TEST_F(Started, LoadThenSaveGivesTheSameBytes) {
-    SetupRec rec = savedSetup();
+    SetupRecord rec = savedSetup();
     rec.MidiOutDev = 1;
     rec.BoardText = "a\r\nb\r\n";
     rec.Panels[2].comments[5] = "Cutoff";
     const std::string file = s.writeFile("same.stp", rec);
     const std::vector<char> before = fileBytes(file);
     s.prompts.fileAnswers.push_back(file);
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     s.prompts.fileAnswers.push_back(file);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     EXPECT_EQ(fileBytes(file), before);
 }
 
@@ -273,13 +273,13 @@ TEST_F(Started, LoadThenSaveGivesTheSameBytes) {
 TEST_F(Started, FailedSaveLeavesTheOldFile) {
     const std::string file = s.writeFile("keep.stp", savedSetup({5}));
     s.prompts.fileAnswers.push_back(file);
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     const std::vector<char> before = fileBytes(file);
     const auto caps = captions();
 
     s.state.setup.BoardText = std::string(70000, 'x');  // longer than a text can be stored
     s.prompts.fileAnswers.push_back(file);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     ASSERT_EQ(s.prompts.messages.size(), 1u);
     EXPECT_NE(s.prompts.messages[0].find(file), std::string::npos);
     EXPECT_EQ(fileBytes(file), before);
@@ -290,9 +290,9 @@ TEST_F(Started, FailedSaveLeavesTheOldFile) {
     for (const std::string& bad : {s.path("no/such/dir/x.stp"), s.path("")}) {
         s.prompts.messages.clear();
         s.prompts.fileAnswers.push_back(bad);
-        SaveSetup(*s.main);
+        saveSetup(*s.main);
         EXPECT_EQ(s.prompts.messages.size(), 1u) << bad;
-        EXPECT_EQ(s.state.FileName, file);
+        EXPECT_EQ(s.state.fileName, file);
         EXPECT_EQ(captions(), caps);
     }
     EXPECT_EQ(fileBytes(file), before);
@@ -303,7 +303,7 @@ TEST_F(Started, FailedSaveLeavesTheOldFile) {
 TEST_F(Started, SaveOnAFullDiskLeavesTheOldFile) {
     const std::string file = s.writeFile("full.stp", savedSetup({5}));
     s.prompts.fileAnswers.push_back(file);
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     const std::vector<char> before = fileBytes(file);
     const auto caps = captions();
     const auto filesBefore = QDir(QFileInfo(QString::fromStdString(file)).path()).entryList(QDir::Files);
@@ -312,7 +312,7 @@ TEST_F(Started, SaveOnAFullDiskLeavesTheOldFile) {
     s.prompts.fileAnswers.push_back(file);
     {
         test::FileSizeLimit full(8192);
-        SaveSetup(*s.main);
+        saveSetup(*s.main);
     }
     ASSERT_EQ(s.prompts.messages.size(), 1u);
     EXPECT_NE(s.prompts.messages[0].find(file), std::string::npos);
@@ -328,15 +328,15 @@ TEST_F(Started, OpeningAFifoIsRefused) {
     const std::string fifo = s.path("fifo.stp");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     s.prompts.fileAnswers.push_back(fifo);
-    OpenSetup(*s.main);
+    openSetup(*s.main);
     ASSERT_EQ(s.prompts.messages.size(), 1u);
     EXPECT_NE(s.prompts.messages[0].find("not a regular file"), std::string::npos) << s.prompts.messages[0];
-    EXPECT_EQ(s.state.FileName, "");
+    EXPECT_EQ(s.state.fileName, "");
 }
 
 TEST_F(Started, ShortTitlesAreUsedWhole) {
     s.prompts.fileAnswers.push_back(s.path("ab"));
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     EXPECT_EQ(s.mainCaption(), "ab - ZELK");
     EXPECT_EQ(s.caption(0), "ab - 7bit Sliders  1");
 }
@@ -351,10 +351,10 @@ TEST_F(Started, SaveOntoADanglingLinkMakesItsTarget) {
     const std::string link = s.path("dangling.stp");
     ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(link)));
     s.prompts.fileAnswers.push_back(link);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     EXPECT_TRUE(s.prompts.messages.empty());
     EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
-    EXPECT_TRUE(ReadSetupFile(target).ok());
+    EXPECT_TRUE(readSetupFile(target).ok());
 }
 
 // Saving onto a link to a setup kept elsewhere writes the file it points at and keeps the link.
@@ -364,10 +364,10 @@ TEST_F(Started, SaveOntoALinkWritesItsTargetAndKeepsTheLink) {
     ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(link)));
     s.state.setup.BoardText = "through the link";
     s.prompts.fileAnswers.push_back(link);
-    SaveSetup(*s.main);
+    saveSetup(*s.main);
     EXPECT_TRUE(s.prompts.messages.empty());
     EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
-    Result<SetupRec> back = ReadSetupFile(target);
+    Result<SetupRecord> back = readSetupFile(target);
     ASSERT_TRUE(back);
     EXPECT_EQ(back.value().BoardText, "through the link");
 }

@@ -11,32 +11,32 @@
 #include "model/AppState.h"
 #include "model/SetupDefaults.h"
 #include "model/SetupFile.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 #include "support/FakeEnv.h"
 
 namespace zelk::test {
 
 class RecordingPanel : public QWidget, public PanelWindow {
 public:
-    RecordingPanel(int ndx, AppState& state, std::vector<std::string>& log)
-        : QWidget(nullptr, Qt::Tool), ndx_(ndx), state_(state), log_(log) {}
-    int ndx() const override { return ndx_; }
-    void update() override {
-        log_.push_back("update " + std::to_string(ndx_) + (state_.Updating ? " updating" : "") +
+    RecordingPanel(int panelIndex, AppState& state, std::vector<std::string>& log)
+        : QWidget(nullptr, Qt::Tool), panelIndex_(panelIndex), state_(state), log_(log) {}
+    int panelIndex() const override { return panelIndex_; }
+    void loadFromRecord() override {
+        log_.push_back("update " + std::to_string(panelIndex_) + (state_.fillingFromRecord ? " updating" : "") +
                        (isVisible() ? " visible" : " hidden"));
     }
-    void fill_DD() override {
-        log_.push_back("fill_DD " + std::to_string(ndx_));
-        state_.panel(ndx_).values[0] = static_cast<std::int16_t>(100 + ndx_);
+    void storeWindowState() override {
+        log_.push_back("fill_DD " + std::to_string(panelIndex_));
+        state_.panel(panelIndex_).values[0] = static_cast<std::int16_t>(100 + panelIndex_);
     }
-    void layoutPanel() override { log_.push_back("layout " + std::to_string(ndx_)); }
+    void layoutPanel() override { log_.push_back("layout " + std::to_string(panelIndex_)); }
     void setToolStripVisible(bool v) override {
-        log_.push_back("toolstrip " + std::to_string(ndx_) + (v ? " on" : " off"));
+        log_.push_back("toolstrip " + std::to_string(panelIndex_) + (v ? " on" : " off"));
     }
     QWidget* widget() override { return this; }
 
 private:
-    int ndx_;
+    int panelIndex_;
     AppState& state_;
     std::vector<std::string>& log_;
 };
@@ -49,16 +49,16 @@ struct Shell {
     std::vector<std::string> log;  // panel calls, in order
     int aboutShown = 0;
     int quits = 0;
-    std::unique_ptr<frmMain> main;
+    std::unique_ptr<MainWindow> main;
     QTemporaryDir dir;
 
     explicit Shell(bool recordingPanels = true) {
-        frmMain::PanelMaker maker;
+        MainWindow::PanelMaker maker;
         if (recordingPanels)
-            maker = [this](int ndx, PanelEnv&) -> std::unique_ptr<PanelWindow> {
-                return std::make_unique<RecordingPanel>(ndx, state, log);
+            maker = [this](int panelIndex, PanelEnv&) -> std::unique_ptr<PanelWindow> {
+                return std::make_unique<RecordingPanel>(panelIndex, state, log);
             };
-        main = std::make_unique<frmMain>(state, port, prompts, maker);
+        main = std::make_unique<MainWindow>(state, port, prompts, maker);
         main->showAbout = [this](QWidget*) {
             ++aboutShown;
             log.push_back(main->isVisible() ? "about (main visible)" : "about");
@@ -71,21 +71,21 @@ struct Shell {
     }
 
     // Writes `rec` as a setup file and returns its path.
-    std::string writeFile(const std::string& name, const SetupRec& rec) const {
+    std::string writeFile(const std::string& name, const SetupRecord& rec) const {
         const std::string p = path(name);
-        Status s = WriteSetupFile(p, rec);
+        Status s = writeSetupFile(p, rec);
         if (!s) throw std::runtime_error(s.message());
         return p;
     }
 
-    bool panelShown(int i) { return main->panelForm(i).widget()->isVisible(); }
-    std::string caption(int i) { return main->panelForm(i).widget()->windowTitle().toStdString(); }
+    bool panelShown(int i) { return main->panelWindow(i).widget()->isVisible(); }
+    std::string caption(int i) { return main->panelWindow(i).widget()->windowTitle().toStdString(); }
     std::string mainCaption() { return main->windowTitle().toStdString(); }
 };
 
 // A saved setup: the defaults with the start options, panels `open` marked open.
-inline SetupRec savedSetup(std::initializer_list<int> open = {}) {
-    SetupRec r = DefaultSavedSetup();
+inline SetupRecord savedSetup(std::initializer_list<int> open = {}) {
+    SetupRecord r = defaultSavedSetup();
     for (int i : open) r.Panels[static_cast<std::size_t>(i)].is_open = kTrue;
     return r;
 }

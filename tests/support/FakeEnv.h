@@ -11,8 +11,8 @@
 #include "midi/MidiPort.h"
 #include "midi/RecordingMidiService.h"
 #include "model/AppState.h"
-#include "shell/PanelEnv.h"
-#include "shell/Prompts.h"
+#include "ui/PanelEnv.h"
+#include "ui/Prompts.h"
 
 namespace zelk::test {
 
@@ -36,8 +36,8 @@ struct FakeBoard : CopyBoardSink {
 
 struct FakeKeys : PcKeySink {
     std::vector<std::pair<int, int>> downs, ups;  // (keyCode, shift)
-    void Form_KeyDown(int keyCode, int shift) override { downs.emplace_back(keyCode, shift); }
-    void Form_KeyUp(int keyCode, int shift) override { ups.emplace_back(keyCode, shift); }
+    void pcKeyDown(int keyCode, int shift) override { downs.emplace_back(keyCode, shift); }
+    void pcKeyUp(int keyCode, int shift) override { ups.emplace_back(keyCode, shift); }
 };
 
 struct ScriptedPrompts : Prompts {
@@ -73,7 +73,7 @@ struct TestEnv {
     PanelEnv env{state, port, options, board, &keys};
 
     TestEnv() {
-        port.OpenMidiOut(0);
+        port.openOutput(0);
         midi.clear();
     }
 };

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-#include "panels/keyboard/Keyboard.h"
+#include "panels/keyboard/KeyboardPanel.h"
 
 namespace zelk {
 
@@ -16,7 +16,7 @@ int modifierBits(Qt::KeyboardModifiers mods) {
     return bits;
 }
 
-KeyButton::KeyButton(int k, bool black, Keyboard& panel, QWidget* parent)
+KeyButton::KeyButton(int k, bool black, KeyboardPanel& panel, QWidget* parent)
     : QPushButton(parent), k_(k), black_(black), panel_(panel) {
     // Moves without a button pressed matter too: Ctrl glides over the keys.
     setMouseTracking(true);

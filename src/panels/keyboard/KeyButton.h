@@ -5,11 +5,11 @@
 
 namespace zelk {
 
-class Keyboard;
+class KeyboardPanel;
 
 class KeyButton : public QPushButton {
 public:
-    KeyButton(int k, bool black, Keyboard& panel, QWidget* parent);
+    KeyButton(int k, bool black, KeyboardPanel& panel, QWidget* parent);
     int key() const { return k_; }
     bool isBlack() const { return black_; }
 
@@ -22,7 +22,7 @@ protected:
 private:
     int k_;
     bool black_;
-    Keyboard& panel_;
+    KeyboardPanel& panel_;
 };
 
 // Modifier state of a mouse or key event's modifiers: bit 0 Shift, bit 1 Ctrl, bit 2 Alt.

@@ -106,12 +106,12 @@ constexpr std::uint8_t kNoteOnType = 144;
 constexpr std::uint8_t kDefaultVelocity = 64;
 }  // namespace
 
-void InitKeyboardDefaults(SetupRec& setup) {
+void initKeyboardDefaults(SetupRecord& setup) {
     setup.KeyMap.fill(kNoKey);
     for (const auto& [code, slot] : kDefaultBindings) setup.KeyMap[code] = slot;
 
-    for (int k = 0; k < kKbdEventCount; ++k) {
-        KbdEvent& e = setup.KbdEvents[k];
+    for (int k = 0; k < kKeyboardEventCount; ++k) {
+        KeyboardEvent& e = setup.KbdEvents[k];
         e.msg_type = kNoteOnType;
         e.chan = static_cast<std::uint8_t>(k / kNotesPerChannel);
         e.data1 = static_cast<std::uint8_t>(kFirstNote + k % kNotesPerChannel);
@@ -119,9 +119,9 @@ void InitKeyboardDefaults(SetupRec& setup) {
     }
 }
 
-std::optional<int> eventIndex(const SetupRec& setup, int slot) {
+std::optional<int> eventIndex(const SetupRecord& setup, int slot) {
     const int index = slot + setup.KbdSetBase;
-    if (index < 0 || index >= kKbdEventCount) return std::nullopt;
+    if (index < 0 || index >= kKeyboardEventCount) return std::nullopt;
     return index;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 
 namespace zelk {
 
@@ -15,10 +15,10 @@ inline constexpr int kLastSetIndex = kSetSize * kSetCount - 1;  // 959
 
 // Writes the default PC-key map (82 keys on slots 0..82) and fills every event with a note-on,
 // 104 notes (24..127) per channel. Does not touch KbdSetBase.
-void InitKeyboardDefaults(SetupRec& setup);
+void initKeyboardDefaults(SetupRecord& setup);
 
 // The event index that a slot plays: slot + KbdSetBase, or nothing when that falls outside the
 // table (a typed index offset may push it there), so the table is never read out of bounds.
-std::optional<int> eventIndex(const SetupRec& setup, int slot);
+std::optional<int> eventIndex(const SetupRecord& setup, int slot);
 
 }  // namespace zelk

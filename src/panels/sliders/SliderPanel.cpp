@@ -22,20 +22,22 @@
 #include "panels/sliders/SliderLayout.h"
 #include "panels/sliders/TextExports.h"
 #include "panels/sliders/ValueMap.h"
-#include "shell/PendingEvents.h"
-#include "shell/Twips.h"
+#include "ui/PendingEvents.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
 const SliderKind& SliderKind::sevenBit() {
-    static const SliderKind k{false, 64, 127, Inv127, 10200, 10020, 7680};
+    static const SliderKind k{false, 64, 127, kInverse127, 10200, 10020, 7680};
     return k;
 }
 const SliderKind& SliderKind::fourteen() {
-    static const SliderKind k{true, 32, 16383, Inv16383, 10300, 10065, 4710};
+    static const SliderKind k{true, 32, 16383, kInverse16383, 10300, 10065, 4710};
     return k;
 }
-const SliderKind& SliderKind::forNdx(int ndx) { return ndx >= kFirst14Bit && ndx < kFirstXY ? fourteen() : sevenBit(); }
+const SliderKind& SliderKind::forPanel(int panelIndex) {
+    return panelIndex >= kFirst14Bit && panelIndex < kFirstXY ? fourteen() : sevenBit();
+}
 
 namespace {
 
@@ -114,12 +116,12 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int l, 
 
 }  // namespace
 
-SliderPanel::SliderPanel(int ndx, PanelEnv& env, QWidget* parent)
+SliderPanel::SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      kind_(SliderKind::forNdx(ndx)),
-      ndx_(ndx),
+      kind_(SliderKind::forPanel(panelIndex)),
+      panelIndex_(panelIndex),
       env_(env) {
-    setObjectName(QLatin1String(kind_.fourteenBit ? "slid14" : "slid7"));
+    setObjectName(QLatin1String(kind_.fourteenBit ? "sliderPanel14" : "sliderPanel7"));
     // The tool strip's places are tight: a small UI font keeps every caption readable.
     QFont small = font();
     small.setPixelSize(10);
@@ -138,7 +140,7 @@ void SliderPanel::setPosition(int i, int v) {
     sliders_[static_cast<std::size_t>(i)]->setValue(kind_.maxPosition - std::clamp(v, 0, kind_.maxPosition));
 }
 
-PanelRec& SliderPanel::rec() { return env_.state.panel(ndx_); }
+PanelRecord& SliderPanel::rec() { return env_.state.panel(panelIndex_); }
 
 int SliderPanel::channel() { return std::min<int>(rec().chan, 15); }
 
@@ -357,9 +359,9 @@ void SliderPanel::forwardKey(QKeyEvent* event, bool down) {
     const int code = virtualKeyCode(*event);
     if (code == 0) return;
     if (down)
-        env_.keys->Form_KeyDown(code, shiftState(*event));
+        env_.keys->pcKeyDown(code, shiftState(*event));
     else
-        env_.keys->Form_KeyUp(code, shiftState(*event));
+        env_.keys->pcKeyUp(code, shiftState(*event));
 }
 
 void SliderPanel::keyPressEvent(QKeyEvent* event) {
@@ -399,37 +401,37 @@ bool SliderPanel::eventFilter(QObject* watched, QEvent* event) {
 void SliderPanel::showMoved(int i, int v) {
     valueLabels_[i]->setText(q(signedText(v)));
     const double x = readBox(text7_);
-    const PanelRec& r = rec();
+    const PanelRecord& r = rec();
     if (x > 0)
-        text6_->setText(q(fmtValue(cut7(ScaleCurve(v, kind_.fullScale, r.min_val[i], r.max_val[i], x)))));
+        text6_->setText(q(fmtValue(cut7(scaleCurve(v, kind_.fullScale, r.min_val[i], r.max_val[i], x)))));
     else
-        text6_->setText(q(fmtValue(ScaleLinear(v, kind_.fullScale, r.min_val[i], r.max_val[i]))));
+        text6_->setText(q(fmtValue(scaleLinear(v, kind_.fullScale, r.min_val[i], r.max_val[i]))));
 }
 
 void SliderPanel::sendController(int i, int v) {
     const int status = kControlChange + channel();
-    const PanelRec& r = rec();
+    const PanelRecord& r = rec();
     if (!kind_.fourteenBit) {
-        env_.port.SendShortMsg(status, ccNumber(r, i), v);
+        env_.port.sendShortMessage(status, ccNumber(r, i), v);
         return;
     }
-    const Split14Result p = Split14(v);
+    const MsbLsb p = split14(v);
     if (p.msb != lastMsb_[i]) {
-        env_.port.SendShortMsg(status, ccNumber(r, i), p.msb);
+        env_.port.sendShortMessage(status, ccNumber(r, i), p.msb);
         lastMsb_[i] = p.msb;
     }
-    env_.port.SendShortMsg(status, ccNumber(r, i + 32), p.lsb);
+    env_.port.sendShortMessage(status, ccNumber(r, i + 32), p.lsb);
 }
 
 void SliderPanel::VScroll1_Change(int i) {
     const int v = position(i);
     if (env_.options.updateOption()) showMoved(i, v);
     if (env_.options.autoNote()) {
-        env_.port.SendShortMsg(kNoteOn + channel(), kAutoNote, kAutoNoteVelocity);
+        env_.port.sendShortMessage(kNoteOn + channel(), kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
         sendController(i, v);
         processPendingEvents();
-        env_.port.SendShortMsg(kNoteOff + channel(), kAutoNote, 0);
+        env_.port.sendShortMessage(kNoteOff + channel(), kAutoNote, 0);
     } else {
         sendController(i, v);
     }
@@ -444,21 +446,21 @@ void SliderPanel::VScroll1_Scroll(int i) {
 void SliderPanel::VScroll1_GotFocus(int i) {
     if (!env_.options.updateOption()) return;
     selSlider_ = i;
-    const PanelRec& r = rec();
+    const PanelRecord& r = rec();
     text11_->setText(q(plainText(ccNumber(r, i))));
     if (text12_) text12_->setText(q(plainText(ccNumber(r, i + 32))));
     // Each box's own change handling stores its text back into slider i.
     text3_->setPlainText(commentToBox(rec().comments[i]));
     text4_->setText(q(fmtValue(cut7(rec().min_val[i]))));
     text5_->setText(q(fmtValue(cut7(rec().max_val[i]))));
-    text6_->setText(q(fmtValue(ScaleLinear(position(i), kind_.fullScale, rec().min_val[i], rec().max_val[i]))));
+    text6_->setText(q(fmtValue(scaleLinear(position(i), kind_.fullScale, rec().min_val[i], rec().max_val[i]))));
     text7_->setText(rec().curve[i] > 0 ? q(fmtValue(cut7(rec().curve[i]))) : QStringLiteral("Linear"));
 }
 
 // ---- box handlers ----
 
 void SliderPanel::Text11_LostFocus() {
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     const int s = selSlider_;
     // The sum with the offset stays a MIDI controller number.
     const long long room = std::max(0, kMaxData - int(r.cc_offset));
@@ -468,14 +470,14 @@ void SliderPanel::Text11_LostFocus() {
 }
 
 void SliderPanel::Text12_LostFocus() {
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     const long long room = std::max(0, kMaxData - int(r.cc_offset));
     const long long n = std::clamp<long long>(roundHalfEven(readBox(text12_) - r.cc_offset), 0, room);
     r.ctlr[selSlider_ + 32] = static_cast<std::uint8_t>(n);
 }
 
 void SliderPanel::Text1_LostFocus() {
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     r.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(roundHalfEven(readBox(text1_)), 0, kMaxData));
     for (int i = 0; i < kind_.count; ++i) numberLabels_[i]->setText(q(signedText(ccNumber(r, i))));
 }
@@ -509,44 +511,44 @@ void SliderPanel::NoteOnCeck_Click() {
         text10_->setText(QStringLiteral("16"));
         ch = 15;
     }
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     r.note_chan = static_cast<std::uint8_t>(ch);
     r.note_num = static_cast<std::uint8_t>(note);
     r.note_vel = static_cast<std::uint8_t>(vel);
     const int status = (noteOnCeck_->isChecked() ? kNoteOn : kNoteOff) + int(ch);
-    env_.port.SendShortMsg(status, note, vel);
+    env_.port.sendShortMessage(status, note, vel);
 }
 
 void SliderPanel::Send_button_Click() {
     const bool autoNote = env_.options.autoNote();
     if (autoNote) {
-        env_.port.SendShortMsg(kNoteOn + channel(), kAutoNote, kAutoNoteVelocity);
+        env_.port.sendShortMessage(kNoteOn + channel(), kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
     }
     const int status = kControlChange + channel();
     for (int i = 0; i < kind_.count; ++i) {
         const int v = position(i);
-        const PanelRec& r = rec();
+        const PanelRecord& r = rec();
         if (kind_.fourteenBit) {
             // Both halves every time; LastMsb is left as it is.
-            const Split14Result p = Split14(v);
-            env_.port.SendShortMsg(status, ccNumber(r, i), p.msb);
-            env_.port.SendShortMsg(status, ccNumber(r, i + 32), p.lsb);
+            const MsbLsb p = split14(v);
+            env_.port.sendShortMessage(status, ccNumber(r, i), p.msb);
+            env_.port.sendShortMessage(status, ccNumber(r, i + 32), p.lsb);
         } else {
-            env_.port.SendShortMsg(status, ccNumber(r, i), v);
+            env_.port.sendShortMessage(status, ccNumber(r, i), v);
         }
         processPendingEvents();
     }
     if (autoNote) {
         processPendingEvents();
-        env_.port.SendShortMsg(kNoteOff + channel(), kAutoNote, 0);
+        env_.port.sendShortMessage(kNoteOff + channel(), kAutoNote, 0);
     }
 }
 
 void SliderPanel::exportBlock(int which) {
     std::vector<int> positions(static_cast<std::size_t>(kind_.count));
     for (int i = 0; i < kind_.count; ++i) positions[i] = position(i);
-    const PanelRec& r = rec();
+    const PanelRecord& r = rec();
     const auto items = sliderExportItems(r, positions);
     const ExportStyle style = sliderExportStyle(kind_.fullScale);
     std::string block;
@@ -569,14 +571,14 @@ void SliderPanel::exportBlock(int which) {
 void SliderPanel::ensureLoaded() {
     if (loaded_) return;
     loaded_ = true;
-    const int number = kind_.fourteenBit ? ndx_ - 3 : ndx_ + 1;
+    const int number = kind_.fourteenBit ? panelIndex_ - 3 : panelIndex_ + 1;
     setWindowTitle(q((kind_.fourteenBit ? "14bit Slider" : "7bit Slider") + std::string(" ") + signedText(number)));
     // A load inside the shell's own filling leaves its Updating as it found it.
-    const bool wasUpdating = env_.state.Updating;
-    env_.state.Updating = true;
-    update();
+    const bool wasUpdating = env_.state.fillingFromRecord;
+    env_.state.fillingFromRecord = true;
+    loadFromRecord();
     Text1_LostFocus();
-    env_.state.Updating = wasUpdating;
+    env_.state.fillingFromRecord = wasUpdating;
     // The first movement of every slider sends its msb.
     lastMsb_.fill(-1);
 }
@@ -587,9 +589,9 @@ void SliderPanel::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-void SliderPanel::update() {
+void SliderPanel::loadFromRecord() {
     ensureLoaded();
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     const bool maximized = isMaximized();
     if (!maximized && (kind_.fourteenBit || !isMinimized())) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
@@ -618,9 +620,9 @@ void SliderPanel::update() {
     }
 }
 
-void SliderPanel::fill_DD() {
+void SliderPanel::storeWindowState() {
     ensureLoaded();
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     for (int i = 0; i < kind_.count; ++i) r.values[i] = static_cast<std::int16_t>(position(i));
     r.note_on = noteOnCeck_->isChecked() ? 1 : 0;
     if (!kind_.fourteenBit) r.view64 = view64_->isChecked() ? kTrue : kFalse;
@@ -656,7 +658,7 @@ void SliderPanel::showEvent(QShowEvent* event) {
 }
 
 void SliderPanel::layoutPanel() {
-    if (env_.state.Updating) return;
+    if (env_.state.fillingFromRecord) return;
     if (!kind_.fourteenBit && isMinimized()) return;
     HourglassGuard hourglass;
     const int a = pxToTwips(height());
@@ -704,8 +706,8 @@ void SliderPanel::closeEvent(QCloseEvent* event) {
     // Without that switch a close would leave the switch out of step, so it is refused.
     event->ignore();
     if (!env_.uncheckPanelSwitch) return;
-    env_.uncheckPanelSwitch(ndx_);
-    fill_DD();
+    env_.uncheckPanelSwitch(panelIndex_);
+    storeWindowState();
 }
 
 }  // namespace zelk

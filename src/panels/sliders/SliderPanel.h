@@ -1,16 +1,16 @@
 #pragma once
-// The slider panel window, one implementation for both kinds: `slid7` (64 sliders sending
-// one 7-bit Control Change each, ndx 0..3) and `slid14` (32 sliders sending an msb/lsb pair,
-// ndx 4 and 5). A tool strip edits the selected slider and the panel's channel and offset.
+// The slider panel window, one implementation for both kinds: seven-bit panels (64 sliders sending
+// one 7-bit Control Change each, panels 0..3) and fourteen-bit panels (32 sliders sending an msb/lsb pair,
+// panels 4 and 5). A tool strip edits the selected slider and the panel's channel and offset.
 #include <QWidget>
 #include <array>
 #include <optional>
 #include <vector>
 
-#include "model/SetupRec.h"
-#include "shell/OuterSize.h"
-#include "shell/PanelEnv.h"
-#include "shell/PanelWindow.h"
+#include "model/SetupRecord.h"
+#include "ui/OuterSize.h"
+#include "ui/PanelEnv.h"
+#include "ui/PanelWindow.h"
 
 class QCheckBox;
 class QFrame;
@@ -28,29 +28,29 @@ struct SliderKind {
     bool fourteenBit = false;
     int count = 64;          // sliders
     int maxPosition = 127;   // top end of a slider
-    double fullScale = 0.0;  // Inv127 or Inv16383
+    double fullScale = 0.0;  // kInverse127 or kInverse16383
     int widthCap = 10200;    // twips; a wider window snaps back
     int designWidth = 10020, designHeight = 7680;
 
     static const SliderKind& sevenBit();
     static const SliderKind& fourteen();
-    static const SliderKind& forNdx(int ndx);
+    static const SliderKind& forPanel(int panelIndex);
 };
 
 class SliderPanel : public QWidget, public PanelWindow {
 public:
-    SliderPanel(int ndx, PanelEnv& env, QWidget* parent = nullptr);
+    SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent = nullptr);
     ~SliderPanel() override;
 
-    int ndx() const override { return ndx_; }
-    void update() override;
-    void fill_DD() override;
+    int panelIndex() const override { return panelIndex_; }
+    void loadFromRecord() override;
+    void storeWindowState() override;
     void layoutPanel() override;
     void setToolStripVisible(bool visible) override;
     QWidget* widget() override { return this; }
 
     const SliderKind& kind() const { return kind_; }
-    int SelSlider() const { return selSlider_; }
+    int selectedSlider() const { return selSlider_; }
     QScrollBar* slider(int i) const { return sliders_[static_cast<std::size_t>(i)]; }
     // Slider i's position, 0 at the bottom end up to the kind's maximum at the top.
     int position(int i) const;
@@ -70,7 +70,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PanelRec& rec();
+    PanelRecord& rec();
     int channel();  // the stored channel, held to 0..15 for the status byte
 
     void buildToolStrip();
@@ -101,7 +101,7 @@ private:
     bool childHasFocus() const;
 
     const SliderKind& kind_;
-    int ndx_;
+    int panelIndex_;
     PanelEnv& env_;
     bool loaded_ = false;
     bool layingOut_ = false;

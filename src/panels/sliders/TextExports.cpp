@@ -8,14 +8,14 @@ namespace zelk {
 
 namespace {
 double scaled(const ExportItem& it, const ExportStyle& style) {
-    return ScaleLinear(it.position, style.fullScale, it.minVal, it.maxVal);
+    return scaleLinear(it.position, style.fullScale, it.minVal, it.maxVal);
 }
 std::string valueText(const ExportItem& it, const ExportStyle& style) {
     return style.valueTrailingSpace ? fmtValueSp(scaled(it, style)) : fmtValue(scaled(it, style));
 }
 }  // namespace
 
-std::vector<ExportItem> sliderExportItems(const PanelRec& rec, std::span<const int> positions) {
+std::vector<ExportItem> sliderExportItems(const PanelRecord& rec, std::span<const int> positions) {
     std::vector<ExportItem> items;
     items.reserve(positions.size());
     for (std::size_t i = 0; i < positions.size() && i < rec.comments.size(); ++i)
@@ -23,7 +23,7 @@ std::vector<ExportItem> sliderExportItems(const PanelRec& rec, std::span<const i
     return items;
 }
 
-std::vector<ExportItem> padExportItems(const PanelRec& rec) {
+std::vector<ExportItem> padExportItems(const PanelRecord& rec) {
     std::vector<ExportItem> items;
     items.reserve(16);
     for (std::size_t k = 0; k < 8; ++k)
@@ -32,45 +32,45 @@ std::vector<ExportItem> padExportItems(const PanelRec& rec) {
     return items;
 }
 
-ExportStyle padExportStyle() { return {Inv127, true}; }
+ExportStyle padExportStyle() { return {kInverse127, true}; }
 
 std::string ccCallBlock(int chan, std::span<const ExportItem> items, const ExportStyle& style) {
-    const std::string S = std::string(",") + TABCHAR;
+    const std::string S = std::string(",") + kTab;
     std::string out;
     out.reserve(64 + items.size() * 48);
-    out += ";------ CCs call for channel" + signedText(chan) + " -----------" + CRLF;
-    out += signedText(chan) + " \\" + CRLF;
+    out += ";------ CCs call for channel" + signedText(chan) + " -----------" + kCrLf;
+    out += signedText(chan) + " \\" + kCrLf;
     for (const ExportItem& it : items) {
         out += fmtWhole(it.cc) + S + fmtValue(cut7(it.minVal)) + S + fmtValue(cut7(it.maxVal)) + S +
-               valueText(it, style) + S + "0" + S + "\\; " + it.comment + CRLF;
+               valueText(it, style) + S + "0" + S + "\\; " + it.comment + kCrLf;
     }
-    out += CRLF;
-    out += CRLF;
+    out += kCrLf;
+    out += kCrLf;
     return out;
 }
 
 std::string pFieldsBlock(std::span<const ExportItem> items, const ExportStyle& style) {
     std::string out;
     out.reserve(64 + items.size() * 12);
-    out += std::string(";------ P Fields -----------") + CRLF;
+    out += std::string(";------ P Fields -----------") + kCrLf;
     out += "i. + .";
     for (std::size_t i = 0; i < items.size(); ++i) {
-        out += TABCHAR + valueText(items[i], style);
-        if ((i + 1) % 4 == 0) out += std::string(TABCHAR) + CRLF;
+        out += kTab + valueText(items[i], style);
+        if ((i + 1) % 4 == 0) out += std::string(kTab) + kCrLf;
     }
-    out += CRLF;
-    out += CRLF;
+    out += kCrLf;
+    out += kCrLf;
     return out;
 }
 
 std::string valuesListBlock(int chan, std::span<const ExportItem> items, const ExportStyle& style) {
     std::string out;
     out.reserve(64 + items.size() * 40);
-    out += ";------ Current values list for channel" + signedText(chan) + " -----------" + CRLF;
+    out += ";------ Current values list for channel" + signedText(chan) + " -----------" + kCrLf;
     for (const ExportItem& it : items)
-        out += ";CC:" + fmtWholeSp(it.cc) + " val: " + fmtValueSp(scaled(it, style)) + "~ " + it.comment + CRLF;
-    out += CRLF;
-    out += CRLF;
+        out += ";CC:" + fmtWholeSp(it.cc) + " val: " + fmtValueSp(scaled(it, style)) + "~ " + it.comment + kCrLf;
+    out += kCrLf;
+    out += kCrLf;
     return out;
 }
 

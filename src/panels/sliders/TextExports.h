@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 
 namespace zelk {
 
@@ -22,15 +22,15 @@ struct ExportItem {
 
 // Where the blocks of the two panel families differ.
 struct ExportStyle {
-    double fullScale = 0.0;           // Inv127 or Inv16383
+    double fullScale = 0.0;           // kInverse127 or kInverse16383
     bool valueTrailingSpace = false;  // pads write "##0.####### " in the CCs call and P-fields
 };
 
 // Items i = 0..positions.size()-1 of a slider panel; positions are read from its sliders.
-std::vector<ExportItem> sliderExportItems(const PanelRec& rec, std::span<const int> positions);
+std::vector<ExportItem> sliderExportItems(const PanelRecord& rec, std::span<const int> positions);
 // The sixteen controllers of an XY panel in pad order X0, Y0, X1, Y1, ... (indices 0, 8, 1,
 // 9, ..., 7, 15), at their stored values.
-std::vector<ExportItem> padExportItems(const PanelRec& rec);
+std::vector<ExportItem> padExportItems(const PanelRecord& rec);
 
 inline ExportStyle sliderExportStyle(double fullScale) { return {fullScale, false}; }
 ExportStyle padExportStyle();

@@ -19,12 +19,12 @@ float toSingle(double x) {
 
 ShortMsg controlChange(int chan, int cc, int value) { return {kControlChange + chan, cc, value}; }
 
-double ScaleLinear(int v, double F, float min, float max) {
+double scaleLinear(int v, double F, float min, float max) {
     const double t = static_cast<double>(v) * F;
     return (static_cast<double>(max) - static_cast<double>(min)) * t + static_cast<double>(min);
 }
 
-float ScaleCurve(int v, double F, float min, float max, double b) {
+float scaleCurve(int v, double F, float min, float max, double b) {
     const double t = static_cast<double>(v) * F;
     const float bs = toSingle(b);
     double y;
@@ -41,7 +41,7 @@ float ScaleCurve(int v, double F, float min, float max, double b) {
     return toSingle((static_cast<double>(max) - static_cast<double>(min)) * y + static_cast<double>(min));
 }
 
-Split14Result Split14(int v) {
+MsbLsb split14(int v) {
     const int msb = static_cast<int>(static_cast<float>(v) / 128.0f);
     return {msb, v & 127};
 }

@@ -3,13 +3,13 @@
 // controller, the scaled value shown and exported, and the 14-bit split. No state, no I/O.
 #include <cstdint>
 
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 
 namespace zelk {
 
 // Full-scale factors: a position is always multiplied by one of them, never divided.
-inline constexpr double Inv127 = 1.0 / 127.0;
-inline constexpr double Inv16383 = 1.0 / 16383.0;
+inline constexpr double kInverse127 = 1.0 / 127.0;
+inline constexpr double kInverse16383 = 1.0 / 16383.0;
 
 inline constexpr int kAutoNote = 60;          // note of the auto note around a Change
 inline constexpr int kAutoNoteVelocity = 64;  // its note-on velocity (the note-off has 0)
@@ -24,7 +24,7 @@ struct ShortMsg {
 
 // Controller number of entry i: ctlr(i) + cc_offset. Not wrapped to a byte: a sum above 127
 // is shown as it is and dropped by the port when sent.
-inline int ccNumber(const PanelRec& rec, int i) {
+inline int ccNumber(const PanelRecord& rec, int i) {
     return int(rec.ctlr[static_cast<std::size_t>(i)]) + int(rec.cc_offset);
 }
 
@@ -32,20 +32,20 @@ inline int ccNumber(const PanelRec& rec, int i) {
 ShortMsg controlChange(int chan, int cc, int value);
 
 // (max - min) * v * F + min, all in double; min and max are widened exactly.
-double ScaleLinear(int v, double F, float min, float max);
+double scaleLinear(int v, double F, float min, float max);
 
 // The curved value for exponent b (b > 0): y = ((1/b)^t * b - b) / (1 - b), t = v * F, then
 // (max - min) * y + min, each rounded to single precision. Never fails and is always finite:
 // b = 1 (and b <= 0 or not a number) gives the linear value; a positive b too small for 1/b
 // in single precision uses the equivalent form (b^(1-t) - b) / (1 - b) in double.
-float ScaleCurve(int v, double F, float min, float max, double b);
+float scaleCurve(int v, double F, float min, float max, double b);
 
 // 14-bit position 0..16383 split into its most and least significant seven bits.
-struct Split14Result {
+struct MsbLsb {
     int msb = 0;
     int lsb = 0;
-    bool operator==(const Split14Result&) const = default;
+    bool operator==(const MsbLsb&) const = default;
 };
-Split14Result Split14(int v);
+MsbLsb split14(int v);
 
 }  // namespace zelk

@@ -40,12 +40,12 @@ std::string signedDecimalText(float v) {
 
 std::string shownScaledText(int v, float minVal, float maxVal, std::string_view exponentBox) {
     const double b = readNumber(exponentBox);
-    if (b > 0.0) return fmtValue(cut7(ScaleCurve(v, Inv127, minVal, maxVal, b)));
-    return fmtValue(ScaleLinear(v, Inv127, minVal, maxVal));
+    if (b > 0.0) return fmtValue(cut7(scaleCurve(v, kInverse127, minVal, maxVal, b)));
+    return fmtValue(scaleLinear(v, kInverse127, minVal, maxVal));
 }
 
 std::string linearScaledText(int v, float minVal, float maxVal) {
-    return fmtValue(ScaleLinear(v, Inv127, minVal, maxVal));
+    return fmtValue(scaleLinear(v, kInverse127, minVal, maxVal));
 }
 
 float storedExponent(std::string_view exponentBox) {

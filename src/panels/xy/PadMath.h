@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 
 namespace zelk {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "panels/xy/PadMath.h"
-#include "panels/xy/XYin7.h"
-#include "shell/Twips.h"
+#include "panels/xy/XyPanel.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
@@ -23,7 +23,7 @@ int shiftOf(Qt::KeyboardModifiers m) {
 int unitToPixel(float u) { return static_cast<int>(std::lround(static_cast<double>(u) * kPadPixelsPerUnit)); }
 }  // namespace
 
-XyPad::XyPad(XYin7& owner, int k, QWidget* parent) : QFrame(parent), owner_(owner), k_(k) {
+XyPad::XyPad(XyPanel& owner, int k, QWidget* parent) : QFrame(parent), owner_(owner), k_(k) {
     setObjectName(QStringLiteral("Picture1_%1").arg(k));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(kBorderPx);

@@ -6,12 +6,12 @@
 
 namespace zelk {
 
-class XYin7;
+class XyPanel;
 
 class XyPad : public QFrame {
     Q_OBJECT
 public:
-    XyPad(XYin7& owner, int k, QWidget* parent);
+    XyPad(XyPanel& owner, int k, QWidget* parent);
 
     int index() const { return k_; }
 
@@ -37,7 +37,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
-    XYin7& owner_;
+    XyPanel& owner_;
     int k_;
     float crossX_ = 0.0f;
     float crossY_ = 0.0f;

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <string>
 
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 #include "panels/keyboard/KeyboardDefaults.h"
 
 using namespace zelk;
@@ -123,8 +123,8 @@ const KeyRow kKeypadNoNumLock[] = {
 };
 
 TEST(KeyCodes, TheTableCoversEveryKeyOfTheDefaultMap) {
-    SetupRec s;
-    InitKeyboardDefaults(s);
+    SetupRecord s;
+    initKeyboardDefaults(s);
     int bound = 0;
     for (int code = 0; code < kKeyMapSize; ++code) {
         if (s.KeyMap[code] == kNoKey) continue;

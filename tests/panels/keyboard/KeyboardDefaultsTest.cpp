@@ -9,11 +9,11 @@ using namespace zelk;
 
 namespace {
 
-SetupRec defaults() {
-    SetupRec s;
-    s.KeyMap.fill(7);  // anything InitKeyboardDefaults must overwrite
-    s.KbdEvents.fill(KbdEvent{1, 2, 3, 4});
-    InitKeyboardDefaults(s);
+SetupRecord defaults() {
+    SetupRecord s;
+    s.KeyMap.fill(7);  // anything initKeyboardDefaults must overwrite
+    s.KbdEvents.fill(KeyboardEvent{1, 2, 3, 4});
+    initKeyboardDefaults(s);
     return s;
 }
 
@@ -42,7 +42,7 @@ std::map<int, int> expectedMap() {
 }
 
 TEST(KeyboardDefaults, KeyMapBindsExactlyTheTableKeys) {
-    const SetupRec s = defaults();
+    const SetupRecord s = defaults();
     const auto want = expectedMap();
     ASSERT_EQ(want.size(), 82u);
     for (int code = 0; code < kKeyMapSize; ++code) {
@@ -53,7 +53,7 @@ TEST(KeyboardDefaults, KeyMapBindsExactlyTheTableKeys) {
 }
 
 TEST(KeyboardDefaults, EverySlotBelow83ExceptSlot73HasExactlyOneKey) {
-    const SetupRec s = defaults();
+    const SetupRecord s = defaults();
     std::map<int, int> keysPerSlot;
     for (int code = 0; code < kKeyMapSize; ++code)
         if (s.KeyMap[code] != kNoKey) ++keysPerSlot[s.KeyMap[code]];
@@ -64,19 +64,19 @@ TEST(KeyboardDefaults, EverySlotBelow83ExceptSlot73HasExactlyOneKey) {
 }
 
 TEST(KeyboardDefaults, UnboundKeysOfNote) {
-    const SetupRec s = defaults();
+    const SetupRecord s = defaults();
     for (int code : {9, 16, 17, 18, 32, 123, 256}) EXPECT_EQ(s.KeyMap[code], kNoKey) << code;
 }
 
 struct EventCase {
     int index;
-    KbdEvent event;
+    KeyboardEvent event;
 };
 
 class DefaultEvents : public testing::TestWithParam<EventCase> {};
 
 TEST_P(DefaultEvents, Entry) {
-    const SetupRec s = defaults();
+    const SetupRecord s = defaults();
     EXPECT_EQ(s.KbdEvents[GetParam().index], GetParam().event) << "index " << GetParam().index;
 }
 
@@ -88,39 +88,39 @@ INSTANTIATE_TEST_SUITE_P(Worked, DefaultEvents,
                          [](const auto& info) { return "index" + std::to_string(info.param.index); });
 
 TEST(KeyboardDefaults, EventsFollowTheCounterWalk) {
-    const SetupRec s = defaults();
+    const SetupRecord s = defaults();
     int n = 24, ch = 0;
-    for (int k = 0; k < kKbdEventCount; ++k) {
+    for (int k = 0; k < kKeyboardEventCount; ++k) {
         if (n > 127) {
             n = 24;
             ++ch;
         }
-        EXPECT_EQ(s.KbdEvents[k], (KbdEvent{144, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(n), 64}))
+        EXPECT_EQ(s.KbdEvents[k], (KeyboardEvent{144, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(n), 64}))
             << "index " << k;
         ++n;
     }
 }
 
 TEST(KeyboardDefaults, LeavesSetBaseAlone) {
-    SetupRec s;
+    SetupRecord s;
     s.KbdSetBase = 384;
-    InitKeyboardDefaults(s);
+    initKeyboardDefaults(s);
     EXPECT_EQ(s.KbdSetBase, 384);
 }
 
 TEST(EventIndex, ZPlaysSlotOnePlusTheSetBase) {
-    SetupRec s = defaults();
+    SetupRecord s = defaults();
     const int slot = s.KeyMap[90];
     EXPECT_EQ(eventIndex(s, slot), 1);
     s.KbdSetBase = 192;
     ASSERT_EQ(eventIndex(s, slot), 193);
-    const KbdEvent& e = s.KbdEvents[*eventIndex(s, slot)];
+    const KeyboardEvent& e = s.KbdEvents[*eventIndex(s, slot)];
     EXPECT_EQ(e.msg_type + e.chan, 145);
     EXPECT_EQ(e.data1, 113);
 }
 
 TEST(EventIndex, OutsideTheTableIsNothing) {
-    SetupRec s = defaults();
+    SetupRecord s = defaults();
     struct {
         int base, slot;
         std::optional<int> want;

@@ -1,4 +1,4 @@
-#include "panels/keyboard/Keyboard.h"
+#include "panels/keyboard/KeyboardPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyboardDefaults.h"
 #include "panels/sliders/SliderPanel.h"
-#include "panels/xy/XYin7.h"
 #include "panels/xy/XyPad.h"
-#include "shell/Board.h"
+#include "panels/xy/XyPanel.h"
+#include "shell/CopyBoardWindow.h"
 #include "shell/PanelFactory.h"
 #include "support/FakeEnv.h"
 
@@ -50,20 +50,20 @@ Msgs sustain(int value) {
     return m;
 }
 
-class KeyboardPanel : public testing::Test {
+class KeyboardPanelTest : public testing::Test {
 protected:
     void SetUp() override {
-        InitKeyboardDefaults(t.state.setup);
-        kb = std::make_unique<Keyboard>(t.env);
+        initKeyboardDefaults(t.state.setup);
+        kb = std::make_unique<KeyboardPanel>(t.env);
         kb->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(kb.get()));
         t.midi.clear();
     }
 
-    const Keyboard::Controls& ui() const { return kb->controls(); }
+    const KeyboardPanel::Controls& ui() const { return kb->controls(); }
     // A key-up acts a moment after the key event.
     static void settle() {
-        QTest::qWait(Keyboard::kKeyUpGraceMs + 5);
+        QTest::qWait(KeyboardPanel::kKeyUpGraceMs + 5);
         QCoreApplication::processEvents();  // qWait may end without handling the timer now due
     }
     // Everything sent once pending key-ups have acted.
@@ -98,16 +98,16 @@ protected:
     void setMode(int m) { ui().Option2[static_cast<std::size_t>(m)]->click(); }
     void setSet(int k) { ui().Option3[static_cast<std::size_t>(k)]->click(); }
     void setType(int t) { ui().Option1[static_cast<std::size_t>(t)]->click(); }
-    KbdEvent& event(int i) { return t.state.setup.KbdEvents[static_cast<std::size_t>(i)]; }
+    KeyboardEvent& event(int i) { return t.state.setup.KbdEvents[static_cast<std::size_t>(i)]; }
     std::uint8_t keyMap(int code) { return t.state.setup.KeyMap[static_cast<std::size_t>(code)]; }
 
     test::TestEnv t;
-    std::unique_ptr<Keyboard> kb;
+    std::unique_ptr<KeyboardPanel> kb;
 };
 
 // ---- window --------------------------------------------------------------------------------
 
-TEST_F(KeyboardPanel, KeysSitAtTheirPlacesInFourRows) {
+TEST_F(KeyboardPanelTest, KeysSitAtTheirPlacesInFourRows) {
     struct {
         int k;
         QRect px;
@@ -118,10 +118,10 @@ TEST_F(KeyboardPanel, KeysSitAtTheirPlacesInFourRows) {
     };
     for (const auto& c : cases) EXPECT_EQ(tasto(c.k)->geometry(), c.px) << "key " << c.k;
     EXPECT_EQ(kb->windowTitle(), "Keyboard");
-    EXPECT_EQ(kb->ndx(), 8);
+    EXPECT_EQ(kb->panelIndex(), 8);
 }
 
-TEST_F(KeyboardPanel, BlackKeysTakeTheMouseWhereTheyOverlapTheWhiteKeys) {
+TEST_F(KeyboardPanelTest, BlackKeysTakeTheMouseWhereTheyOverlapTheWhiteKeys) {
     // Key 1 (black) spans x 18..29, key 2 (white) x 26..43 in the lowest row.
     const QPoint overlap(27, 470);
     EXPECT_EQ(kb->childAt(overlap), tasto(1));
@@ -131,7 +131,7 @@ TEST_F(KeyboardPanel, BlackKeysTakeTheMouseWhereTheyOverlapTheWhiteKeys) {
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
 }
 
-TEST_F(KeyboardPanel, LoadShowsEventZeroAndTheFirstOctaveNumbers) {
+TEST_F(KeyboardPanelTest, LoadShowsEventZeroAndTheFirstOctaveNumbers) {
     EXPECT_EQ(ui().Text7->text(), "0");
     EXPECT_EQ(ui().Text1->text(), "1");
     EXPECT_EQ(ui().Text2->text(), "24");
@@ -140,13 +140,13 @@ TEST_F(KeyboardPanel, LoadShowsEventZeroAndTheFirstOctaveNumbers) {
     EXPECT_EQ(ui().Text8->text(), " 0");
     EXPECT_EQ(ui().Text5->text(), " 0");
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ui().Label9[static_cast<std::size_t>(i)]->text(), QString::number(12 * i));
-    EXPECT_EQ(kb->mode(), Keyboard::Mode::Play);
+    EXPECT_EQ(kb->mode(), KeyboardPanel::Mode::Play);
     EXPECT_TRUE(ui().Option1[1]->isChecked());
 }
 
 // ---- play mode: PC keys --------------------------------------------------------------------
 
-TEST_F(KeyboardPanel, HeldNoteKeyPlaysOnceAndReleasesWithItsVelocity) {
+TEST_F(KeyboardPanelTest, HeldNoteKeyPlaysOnceAndReleasesWithItsVelocity) {
     press(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}}));
     // Auto-repeat, as a bare repeated press and as the release+press pair X11 sends.
@@ -160,7 +160,7 @@ TEST_F(KeyboardPanel, HeldNoteKeyPlaysOnceAndReleasesWithItsVelocity) {
     EXPECT_FALSE(kb->isHeld(0, 25));
 }
 
-TEST_F(KeyboardPanel, SetButtonsMoveThePcKeysToAnotherPartOfTheTable) {
+TEST_F(KeyboardPanelTest, SetButtonsMoveThePcKeysToAnotherPartOfTheTable) {
     struct {
         int set;
         Msg on;
@@ -176,9 +176,9 @@ TEST_F(KeyboardPanel, SetButtonsMoveThePcKeysToAnotherPartOfTheTable) {
     }
 }
 
-TEST_F(KeyboardPanel, OtherMessageTypesRepeatAndSendNothingAtRelease) {
+TEST_F(KeyboardPanelTest, OtherMessageTypesRepeatAndSendNothingAtRelease) {
     struct {
-        KbdEvent e;
+        KeyboardEvent e;
         Msg msg;
     } cases[] = {
         {{128, 2, 50, 10}, {130, 50, 10}}, {{160, 0, 60, 70}, {160, 60, 70}}, {{176, 15, 7, 127}, {191, 7, 127}},
@@ -193,7 +193,7 @@ TEST_F(KeyboardPanel, OtherMessageTypesRepeatAndSendNothingAtRelease) {
     }
 }
 
-TEST_F(KeyboardPanel, TwoKeysOnTheSameNoteShareOneHeldFlag) {
+TEST_F(KeyboardPanelTest, TwoKeysOnTheSameNoteShareOneHeldFlag) {
     event(2) = event(1);  // X plays what Z plays
     press(Qt::Key_Z);
     press(Qt::Key_X);
@@ -203,7 +203,7 @@ TEST_F(KeyboardPanel, TwoKeysOnTheSameNoteShareOneHeldFlag) {
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}, {144, 25, 64}}));
 }
 
-TEST_F(KeyboardPanel, RepeatSentAsUnmarkedUpAndDownIsStillARepeat) {
+TEST_F(KeyboardPanelTest, RepeatSentAsUnmarkedUpAndDownIsStillARepeat) {
     // Some X servers repeat a held key as key-up and key-down pairs that arrive together.
     press(Qt::Key_Alt, Qt::AltModifier);
     press(Qt::Key_Z, Qt::AltModifier);
@@ -221,14 +221,14 @@ TEST_F(KeyboardPanel, RepeatSentAsUnmarkedUpAndDownIsStillARepeat) {
     EXPECT_EQ(sent(), sustain(0));
 }
 
-TEST_F(KeyboardPanel, AKeyUpActsBeforeAnyOtherKey) {
+TEST_F(KeyboardPanelTest, AKeyUpActsBeforeAnyOtherKey) {
     press(Qt::Key_Z);
     release(Qt::Key_Z);
     press(Qt::Key_X);  // another key: Z's key-up goes first
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}, {144, 26, 64}}));
 }
 
-TEST_F(KeyboardPanel, AltIsASustainPedalOnAllSixteenChannels) {
+TEST_F(KeyboardPanelTest, AltIsASustainPedalOnAllSixteenChannels) {
     press(Qt::Key_Alt, Qt::AltModifier);
     EXPECT_EQ(sent(), sustain(127));
     EXPECT_TRUE(ui().Check1->isChecked());
@@ -242,7 +242,7 @@ TEST_F(KeyboardPanel, AltIsASustainPedalOnAllSixteenChannels) {
     EXPECT_FALSE(ui().Check1->isChecked());
 }
 
-TEST_F(KeyboardPanel, SustainBoxClickSendsTheSixteenAndAnyKeyUpWithoutAltLiftsIt) {
+TEST_F(KeyboardPanelTest, SustainBoxClickSendsTheSixteenAndAnyKeyUpWithoutAltLiftsIt) {
     QTest::mouseClick(ui().Check1, Qt::LeftButton);
     EXPECT_EQ(sent(), sustain(127));
     release(Qt::Key_Space);
@@ -251,7 +251,7 @@ TEST_F(KeyboardPanel, SustainBoxClickSendsTheSixteenAndAnyKeyUpWithoutAltLiftsIt
     EXPECT_EQ(sent(), Msgs{});
 }
 
-TEST_F(KeyboardPanel, KeyTypedIntoABoxAlsoPlays) {
+TEST_F(KeyboardPanelTest, KeyTypedIntoABoxAlsoPlays) {
     ui().Text2->setText("");
     t.midi.clear();
     QTest::keyClick(ui().Text2, Qt::Key_1);
@@ -259,28 +259,28 @@ TEST_F(KeyboardPanel, KeyTypedIntoABoxAlsoPlays) {
     EXPECT_EQ(sent(), (Msgs{{144, 61, 64}, {128, 61, 64}}));
 }
 
-TEST_F(KeyboardPanel, KeyTypedIntoAControlIsPlayedOnlyOnce) {
+TEST_F(KeyboardPanelTest, KeyTypedIntoAControlIsPlayedOnlyOnce) {
     // A push button ignores Z; the key climbs no further to be played again.
     press(Qt::Key_Z, Qt::NoModifier, ui().Command2);
     press(Qt::Key_X, Qt::NoModifier, ui().Frame2);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {144, 26, 64}}));
 }
 
-TEST_F(KeyboardPanel, KeyForwardedByAnotherPanelPlaysWhileTheKeyboardIsHidden) {
+TEST_F(KeyboardPanelTest, KeyForwardedByAnotherPanelPlaysWhileTheKeyboardIsHidden) {
     test::TestEnv other;
-    InitKeyboardDefaults(other.state.setup);
+    initKeyboardDefaults(other.state.setup);
     other.env.keys = nullptr;
-    auto panel = makePanel(kKeyboardNdx, other.env);
+    auto panel = makePanel(kKeyboardPanel, other.env);
     ASSERT_EQ(other.env.keys, dynamic_cast<PcKeySink*>(panel.get()));
     EXPECT_FALSE(panel->widget()->isVisible());
-    other.env.keys->Form_KeyDown(90, 0);
-    other.env.keys->Form_KeyDown(90, 0);
-    other.env.keys->Form_KeyUp(90, 0);
+    other.env.keys->pcKeyDown(90, 0);
+    other.env.keys->pcKeyDown(90, 0);
+    other.env.keys->pcKeyUp(90, 0);
     settle();
     EXPECT_EQ(other.midi.messages(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
 }
 
-TEST_F(KeyboardPanel, KeyPressedInASliderPanelPlaysLikeHereAlsoWhileHidden) {
+TEST_F(KeyboardPanelTest, KeyPressedInASliderPanelPlaysLikeHereAlsoWhileHidden) {
     kb->hide();
     t.env.keys = kb.get();
     setSet(1);  // the slider panel's keys play with this panel's set and offsets
@@ -296,7 +296,7 @@ TEST_F(KeyboardPanel, KeyPressedInASliderPanelPlaysLikeHereAlsoWhileHidden) {
 
 // ---- play mode: mouse ----------------------------------------------------------------------
 
-TEST_F(KeyboardPanel, MouseKeysPlayTheirSlotOfTheSelectedSet) {
+TEST_F(KeyboardPanelTest, MouseKeysPlayTheirSlotOfTheSelectedSet) {
     mouseDown(0);
     mouseUp(0);
     setSet(3);
@@ -306,7 +306,7 @@ TEST_F(KeyboardPanel, MouseKeysPlayTheirSlotOfTheSelectedSet) {
     EXPECT_EQ(sent(), (Msgs{{144, 24, 64}, {128, 24, 64}, {151, 63, 64}, {135, 63, 64}}));
 }
 
-TEST_F(KeyboardPanel, MouseControlChangeSendsOnceAndMouseDoesNotBlockThePcKey) {
+TEST_F(KeyboardPanelTest, MouseControlChangeSendsOnceAndMouseDoesNotBlockThePcKey) {
     event(5) = {176, 0, 7, 100};
     mouseDown(5);
     mouseUp(5);
@@ -317,7 +317,7 @@ TEST_F(KeyboardPanel, MouseControlChangeSendsOnceAndMouseDoesNotBlockThePcKey) {
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {144, 25, 64}}));
 }
 
-TEST_F(KeyboardPanel, CtrlGlidesOverTheKeys) {
+TEST_F(KeyboardPanelTest, CtrlGlidesOverTheKeys) {
     glide(3, Qt::ControlModifier);
     glide(4, Qt::ControlModifier);
     glide(4, Qt::NoModifier);
@@ -325,7 +325,7 @@ TEST_F(KeyboardPanel, CtrlGlidesOverTheKeys) {
     EXPECT_TRUE(tasto(4)->hasFocus() || !kb->isActiveWindow());
 }
 
-TEST_F(KeyboardPanel, CtrlKeyPlaysTheKeyLastUnderThePointer) {
+TEST_F(KeyboardPanelTest, CtrlKeyPlaysTheKeyLastUnderThePointer) {
     glide(12, Qt::NoModifier);
     EXPECT_EQ(sent(), Msgs{});
     press(Qt::Key_Control, Qt::ControlModifier);
@@ -337,7 +337,7 @@ TEST_F(KeyboardPanel, CtrlKeyPlaysTheKeyLastUnderThePointer) {
 
 // ---- offsets -------------------------------------------------------------------------------
 
-TEST_F(KeyboardPanel, OffsetsAreAddedAndTheBytesLimited) {
+TEST_F(KeyboardPanelTest, OffsetsAreAddedAndTheBytesLimited) {
     event(76).data2 = 40;                          // note 100
     QTest::keyClick(ui().VScroll1, Qt::Key_Home);  // to the top: 64
     QTest::keyClick(ui().VScroll2, Qt::Key_End);   // to the bottom: -64
@@ -349,7 +349,7 @@ TEST_F(KeyboardPanel, OffsetsAreAddedAndTheBytesLimited) {
     EXPECT_EQ(sent(), (Msgs{{144, 127, 0}, {128, 127, 0}}));
 }
 
-TEST_F(KeyboardPanel, OffsetBoxesAreLimitedNeverWrapped) {
+TEST_F(KeyboardPanelTest, OffsetBoxesAreLimitedNeverWrapped) {
     struct {
         const char* typed;
         int offset;
@@ -366,7 +366,7 @@ TEST_F(KeyboardPanel, OffsetBoxesAreLimitedNeverWrapped) {
     EXPECT_EQ(ui().Text5->text(), "64");  // the bar moved, and wrote its plain value back
 }
 
-TEST_F(KeyboardPanel, OffsetBarsRiseTowardsTheirTop) {
+TEST_F(KeyboardPanelTest, OffsetBarsRiseTowardsTheirTop) {
     // 64 stands at the top: the top arrow, a click above the thumb, the wheel turned up and
     // the Up key all raise the offset.
     QScrollBar* bar = ui().VScroll1;
@@ -393,7 +393,7 @@ TEST_F(KeyboardPanel, OffsetBarsRiseTowardsTheirTop) {
     EXPECT_EQ(ui().Text5->text(), "1");
 }
 
-TEST_F(KeyboardPanel, NoteOffUsesTheOffsetOfTheMomentOfRelease) {
+TEST_F(KeyboardPanelTest, NoteOffUsesTheOffsetOfTheMomentOfRelease) {
     press(Qt::Key_Z);
     ui().Text5->setText("5");
     ui().Text6->setText("-4");
@@ -403,7 +403,7 @@ TEST_F(KeyboardPanel, NoteOffUsesTheOffsetOfTheMomentOfRelease) {
 
 // ---- the mended fault: focus lost with keys down -------------------------------------------
 
-TEST_F(KeyboardPanel, LosingTheApplicationFocusReleasesWhatPcKeysHold) {
+TEST_F(KeyboardPanelTest, LosingTheApplicationFocusReleasesWhatPcKeysHold) {
     press(Qt::Key_Z);
     press(Qt::Key_X);
     press(Qt::Key_Alt, Qt::AltModifier);
@@ -426,7 +426,7 @@ TEST_F(KeyboardPanel, LosingTheApplicationFocusReleasesWhatPcKeysHold) {
 
 // A key held while the mode, the set or the key's binding changes still ends the note it
 // started, and plays again afterwards.
-TEST_F(KeyboardPanel, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwhile) {
+TEST_F(KeyboardPanelTest, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwhile) {
     struct {
         const char* what;
         std::function<void()> change, undo;
@@ -447,7 +447,7 @@ TEST_F(KeyboardPanel, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwhile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         t.state.setup.KbdSetBase = 0;
-        InitKeyboardDefaults(t.state.setup);
+        initKeyboardDefaults(t.state.setup);
         setMode(0);
         setSet(0);
         ui().Text8->setText("0");
@@ -469,7 +469,7 @@ TEST_F(KeyboardPanel, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwhile)
     }
 }
 
-TEST_F(KeyboardPanel, LosingFocusLeavesAClickedSustainAlone) {
+TEST_F(KeyboardPanelTest, LosingFocusLeavesAClickedSustainAlone) {
     QTest::mouseClick(ui().Check1, Qt::LeftButton);
     sent();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
@@ -479,7 +479,7 @@ TEST_F(KeyboardPanel, LosingFocusLeavesAClickedSustainAlone) {
 
 // ---- edit and show modes -------------------------------------------------------------------
 
-TEST_F(KeyboardPanel, EditModeKeyShowsItsIndex) {
+TEST_F(KeyboardPanelTest, EditModeKeyShowsItsIndex) {
     setMode(1);
     struct {
         int set, key;
@@ -504,7 +504,7 @@ TEST_F(KeyboardPanel, EditModeKeyShowsItsIndex) {
     EXPECT_EQ(ui().Text7->text(), "24");
 }
 
-TEST_F(KeyboardPanel, ShowModePcKeyShowsItsIndex) {
+TEST_F(KeyboardPanelTest, ShowModePcKeyShowsItsIndex) {
     setMode(2);
     setSet(2);
     press(Qt::Key_Z);
@@ -521,7 +521,7 @@ TEST_F(KeyboardPanel, ShowModePcKeyShowsItsIndex) {
     EXPECT_EQ(ui().Text2->text(), "97");
 }
 
-TEST_F(KeyboardPanel, ShowModeLeavesTheBoxesAloneWhileTheIndexBoxHasTheFocus) {
+TEST_F(KeyboardPanelTest, ShowModeLeavesTheBoxesAloneWhileTheIndexBoxHasTheFocus) {
     setMode(2);
     kb->activateWindow();
     ui().Text7->setFocus();
@@ -531,7 +531,7 @@ TEST_F(KeyboardPanel, ShowModeLeavesTheBoxesAloneWhileTheIndexBoxHasTheFocus) {
     EXPECT_EQ(ui().Text2->text(), "31");
 }
 
-TEST_F(KeyboardPanel, ApplyRebindsTheTypedShortcut) {
+TEST_F(KeyboardPanelTest, ApplyRebindsTheTypedShortcut) {
     ui().Text7->setText("5");
     EXPECT_EQ(ui().Text4->text(), "66 - B");
     QTest::keyClick(ui().Text4, Qt::Key_Q);
@@ -540,24 +540,24 @@ TEST_F(KeyboardPanel, ApplyRebindsTheTypedShortcut) {
     QTest::mouseClick(ui().Command2, Qt::LeftButton);
     EXPECT_EQ(keyMap(81), 5);
     EXPECT_EQ(keyMap(66), kNoKey);  // B played slot 5 before
-    EXPECT_EQ(event(5), (KbdEvent{144, 0, 29, 64}));
+    EXPECT_EQ(event(5), (KeyboardEvent{144, 0, 29, 64}));
     press(Qt::Key_Q);
     EXPECT_EQ(sent(), (Msgs{{144, 29, 64}}));
     press(Qt::Key_B);
     EXPECT_EQ(sent(), Msgs{});
 }
 
-TEST_F(KeyboardPanel, ApplyWritesTheSelectedTypeNeverTheShownOne) {
+TEST_F(KeyboardPanelTest, ApplyWritesTheSelectedTypeNeverTheShownOne) {
     event(10) = {176, 2, 7, 90};
     setMode(1);
     mouseDown(10);
     EXPECT_EQ(ui().Text1->text(), "3");
     QTest::mouseClick(ui().Command2, Qt::LeftButton);
-    EXPECT_EQ(event(10), (KbdEvent{144, 2, 7, 90}));
+    EXPECT_EQ(event(10), (KeyboardEvent{144, 2, 7, 90}));
     EXPECT_EQ(keyMap(191), 10);  // the shown shortcut is bound again
 }
 
-TEST_F(KeyboardPanel, ApplyKeepsTheKeyMapsUnusedLastEntryAsLoaded) {
+TEST_F(KeyboardPanelTest, ApplyKeepsTheKeyMapsUnusedLastEntryAsLoaded) {
     // Entry 256 has no key code; a setup file that holds a slot there keeps it.
     t.state.setup.KeyMap[256] = 7;
     ui().Text7->setText("7");
@@ -566,14 +566,14 @@ TEST_F(KeyboardPanel, ApplyKeepsTheKeyMapsUnusedLastEntryAsLoaded) {
     EXPECT_EQ(t.state.setup.KeyMap[256], 7);
 }
 
-TEST_F(KeyboardPanel, ApplyWithNotAssignedLeavesTheSlotWithoutAKey) {
+TEST_F(KeyboardPanelTest, ApplyWithNotAssignedLeavesTheSlotWithoutAKey) {
     ui().Text7->setText("7");
     ui().Text4->setText("not assigned");
     QTest::mouseClick(ui().Command2, Qt::LeftButton);
     EXPECT_EQ(keyMap(77), kNoKey);  // M played slot 7
 }
 
-TEST_F(KeyboardPanel, ApplyOutsideTheSetsReachWritesTheEventButBindsNoKey) {
+TEST_F(KeyboardPanelTest, ApplyOutsideTheSetsReachWritesTheEventButBindsNoKey) {
     ui().Text7->setText("600");
     ui().Text4->setText("81 - Q");
     ui().Text2->setText("11");
@@ -583,7 +583,7 @@ TEST_F(KeyboardPanel, ApplyOutsideTheSetsReachWritesTheEventButBindsNoKey) {
     for (int code = 0; code < 256; ++code) EXPECT_NE(keyMap(code), 600 % 256) << code;
 }
 
-TEST_F(KeyboardPanel, StepButtonsApplyThenMoveWithinTheSets) {
+TEST_F(KeyboardPanelTest, StepButtonsApplyThenMoveWithinTheSets) {
     struct {
         const char* start;
         int button;
@@ -600,7 +600,7 @@ TEST_F(KeyboardPanel, StepButtonsApplyThenMoveWithinTheSets) {
     }
 }
 
-TEST_F(KeyboardPanel, TestButtonSendsTheBoxesWithoutOffsets) {
+TEST_F(KeyboardPanelTest, TestButtonSendsTheBoxesWithoutOffsets) {
     ui().Text5->setText("10");
     ui().Text1->setText("1");
     ui().Text2->setText("60");
@@ -615,7 +615,7 @@ TEST_F(KeyboardPanel, TestButtonSendsTheBoxesWithoutOffsets) {
     EXPECT_EQ(sent(), (Msgs{{176, 60, 64}}));
 }
 
-TEST_F(KeyboardPanel, IndexOffsetMovesTheKeysButNotTheLabels) {
+TEST_F(KeyboardPanelTest, IndexOffsetMovesTheKeysButNotTheLabels) {
     ui().Text8->setText("100");
     EXPECT_EQ(t.state.setup.KbdSetBase, 100);
     mouseDown(0);
@@ -624,7 +624,7 @@ TEST_F(KeyboardPanel, IndexOffsetMovesTheKeysButNotTheLabels) {
     EXPECT_EQ(ui().Label9[1]->text(), "12");
 }
 
-TEST_F(KeyboardPanel, SlotsOutsideTheTablePlayNothing) {
+TEST_F(KeyboardPanelTest, SlotsOutsideTheTablePlayNothing) {
     ui().Text8->setText("900");
     mouseDown(101);  // 1001: the last entry
     mouseDown(102);
@@ -642,7 +642,7 @@ TEST_F(KeyboardPanel, SlotsOutsideTheTablePlayNothing) {
     EXPECT_EQ(ui().Text8->text(), "-32768");
 }
 
-TEST_F(KeyboardPanel, BoxesPullTypedValuesIntoRange) {
+TEST_F(KeyboardPanelTest, BoxesPullTypedValuesIntoRange) {
     struct {
         QLineEdit* box;
         const char* typed;
@@ -661,9 +661,9 @@ TEST_F(KeyboardPanel, BoxesPullTypedValuesIntoRange) {
     EXPECT_EQ(kb->curIndex(), 1001);
 }
 
-TEST_F(KeyboardPanel, UpdateShowsTheLoadedSetOffset) {
+TEST_F(KeyboardPanelTest, UpdateShowsTheLoadedSetOffset) {
     t.state.setup.KbdSetBase = 384;
-    kb->update();
+    kb->loadFromRecord();
     EXPECT_EQ(ui().Text8->text(), " 384");
     press(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{147, 97, 64}}));
@@ -671,7 +671,7 @@ TEST_F(KeyboardPanel, UpdateShowsTheLoadedSetOffset) {
 
 // Holding Z while the set changes: the auto-repeat (marked, or an unmarked up-and-down pair)
 // plays nothing, and the key-up ends the one note that sounds.
-TEST_F(KeyboardPanel, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
+TEST_F(KeyboardPanelTest, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
     for (const bool marked : {true, false}) {
         SCOPED_TRACE(marked ? "marked repeat" : "unmarked up and down");
         setSet(0);
@@ -693,16 +693,16 @@ TEST_F(KeyboardPanel, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
 // ---- key-ups that reach no panel -----------------------------------------------------------
 
 // The other windows as the program has them, all passing their keys to this keyboard panel.
-class KeyboardKeyUpElsewhere : public KeyboardPanel {
+class KeyboardKeyUpElsewhere : public KeyboardPanelTest {
 protected:
     void SetUp() override {
-        KeyboardPanel::SetUp();
-        FillDefaultSetup(t.state.setup);
+        KeyboardPanelTest::SetUp();
+        fillDefaultSetup(t.state.setup);
         t.env.keys = kb.get();
         sliders7 = std::make_unique<SliderPanel>(0, t.env);
         sliders14 = std::make_unique<SliderPanel>(4, t.env);
-        xy = std::make_unique<XYin7>(6, t.env);
-        board = std::make_unique<Board>();
+        xy = std::make_unique<XyPanel>(6, t.env);
+        board = std::make_unique<CopyBoardWindow>();
         board->setAttribute(Qt::WA_DeleteOnClose, false);
         plain = std::make_unique<QWidget>();
         plain->setFocusPolicy(Qt::StrongFocus);
@@ -750,8 +750,8 @@ protected:
     }
 
     std::unique_ptr<SliderPanel> sliders7, sliders14;
-    std::unique_ptr<XYin7> xy;
-    std::unique_ptr<Board> board;
+    std::unique_ptr<XyPanel> xy;
+    std::unique_ptr<CopyBoardWindow> board;
     std::unique_ptr<QWidget> plain;
 };
 
@@ -781,7 +781,7 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
         focus(c.pressAt);
         atFocus(QEvent::KeyPress);
         atFocus(QEvent::KeyRelease);
-        QTest::qWait(3 * Keyboard::kKeyUpGraceMs);
+        QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
         EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
     }
 }
@@ -808,7 +808,7 @@ TEST_F(KeyboardKeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
     EXPECT_TRUE(kb->isHeld(0, 25));
     focus(sliders7.get());
     atFocus(QEvent::KeyRelease);
-    QTest::qWait(3 * Keyboard::kKeyUpGraceMs);
+    QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
     EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
 }
 
@@ -846,7 +846,7 @@ TEST_F(KeyboardKeyUpElsewhere, ModifierLetGoInAPlaceThatPassesNoKeysStillLetsGo)
             focus(c.pressAt);
             modifierAtFocus(QEvent::KeyPress, m.qtKey, m.mod);
             modifierAtFocus(QEvent::KeyRelease, m.qtKey, m.mod);
-            QTest::qWait(3 * Keyboard::kKeyUpGraceMs);
+            QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
             EXPECT_EQ(sent(), m.down + m.up);
         }
 }
@@ -904,7 +904,7 @@ TEST_F(KeyboardKeyUpElsewhere, CtrlUpPassedOnAndAKeyUpElsewhereReleaseTheCtrlKey
     modifierAtFocus(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     release(Qt::Key_Z, Qt::NoModifier, plain.get());
     // Both wait past their grace moment before the program gets to them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * Keyboard::kKeyUpGraceMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * KeyboardPanel::kKeyUpGraceMs));
     EXPECT_EQ(sent(), (Msgs{{128, 36, 64}, {128, 25, 64}}));
 }
 

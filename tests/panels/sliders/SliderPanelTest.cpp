@@ -40,17 +40,17 @@ struct Harness {
     test::TestEnv t;
     std::unique_ptr<SliderPanel> panel;
 
-    explicit Harness(int ndx, const std::function<void(PanelRec&)>& setup = {}) {
-        t.state.setup = DefaultSetup();
-        if (setup) setup(t.state.panel(ndx));
-        panel = std::make_unique<SliderPanel>(ndx, t.env);
+    explicit Harness(int panelIndex, const std::function<void(PanelRecord&)>& setup = {}) {
+        t.state.setup = defaultSetup();
+        if (setup) setup(t.state.panel(panelIndex));
+        panel = std::make_unique<SliderPanel>(panelIndex, t.env);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
         panel->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(panel.get()));
         t.midi.clear();
     }
-    PanelRec& rec() { return t.state.panel(panel->ndx()); }
+    PanelRecord& rec() { return t.state.panel(panel->panelIndex()); }
     Msgs msgs() const { return t.midi.messages(); }
     QScrollBar* sb(int i) { return panel->slider(i); }
     template <class W>
@@ -157,7 +157,7 @@ TEST_P(DragOptions, MessagesFollowThumbDisplayPerOption) {
         EXPECT_NE(h.box("Text6")->text(), "keep");
     } else {
         EXPECT_EQ(labelDuring, shown);
-        EXPECT_EQ(text6During.toStdString(), fmtValue(during * Inv127));
+        EXPECT_EQ(text6During.toStdString(), fmtValue(during * kInverse127));
         EXPECT_EQ(h.label1(5), shown);
     }
 }
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(All, DragOptions,
                          ::testing::Values(OptionCase{false, false}, OptionCase{true, false}, OptionCase{true, true}));
 
 TEST(SliderPanel, ArrowClickWithAutoNoteSendsThreeMessages) {
-    Harness h(1, [](PanelRec& r) { r.chan = 4; });
+    Harness h(1, [](PanelRecord& r) { r.chan = 4; });
     h.t.options.autoNoteOn = true;
     clickArrow(h.sb(9), true);
     EXPECT_EQ(h.panel->position(9), 1);
@@ -203,14 +203,14 @@ TEST(SliderPanel, ChannelBox3SendsOnChannel3) {
 }
 
 TEST(SliderPanel, SelectingShowsLinearValueThenMovingShowsCurve) {
-    Harness h(0, [](PanelRec& r) {
+    Harness h(0, [](PanelRecord& r) {
         r.curve[3] = 0.01f;
         r.values[3] = 63;
         r.min_val[3] = 0.123456789f;
         r.comments[3] = "a\r\nb";
     });
     h.focusSlider(3);
-    EXPECT_EQ(h.panel->SelSlider(), 3);
+    EXPECT_EQ(h.panel->selectedSlider(), 3);
     EXPECT_EQ(h.box("Text11")->text(), "3");
     EXPECT_EQ(h.box("Text7")->text(), "0.01");
     EXPECT_EQ(h.box("Text4")->text(), "0.1234568");
@@ -229,7 +229,7 @@ TEST(SliderPanel, UpdateOptionOffDoesNotSelect) {
     h.focusSlider(4);
     h.t.options.update = false;
     h.focusSlider(7);
-    EXPECT_EQ(h.panel->SelSlider(), 4);
+    EXPECT_EQ(h.panel->selectedSlider(), 4);
     EXPECT_EQ(h.box("Text11")->text(), "4");
 }
 
@@ -250,7 +250,7 @@ TEST(SliderPanel, ExponentTwoIsUsedAsTypedButStoredAs099) {
 // ---- 14-bit pairs ----
 
 TEST(SliderPanel14, PairSendsMsbOnlyWhenItChanges) {
-    Harness h(4, [](PanelRec& r) {
+    Harness h(4, [](PanelRecord& r) {
         r.values[0] = 8191;
         r.values[3] = 8192;
     });
@@ -303,7 +303,7 @@ TEST(SliderPanel14, TopPositionLabel) {
 // ---- Send Current CCs ----
 
 TEST(SliderPanel, SendCurrentWithAutoNoteFramesAll64) {
-    Harness h(0, [](PanelRec& r) {
+    Harness h(0, [](PanelRecord& r) {
         r.values[63] = 99;
         r.view64 = kFalse;
     });
@@ -318,7 +318,7 @@ TEST(SliderPanel, SendCurrentWithAutoNoteFramesAll64) {
 }
 
 TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
-    Harness h(4, [](PanelRec& r) { r.values[1] = 8200; });
+    Harness h(4, [](PanelRecord& r) { r.values[1] = 8200; });
     h.t.options.autoNoteOn = true;
     QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
     const Msgs m = h.msgs();
@@ -341,8 +341,8 @@ TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
 
 TEST(SliderPanel, FillingSendsStoredNoteOnAndChangedSliders) {
     test::TestEnv t;
-    t.state.setup = DefaultSetup();
-    PanelRec& r = t.state.panel(2);
+    t.state.setup = defaultSetup();
+    PanelRecord& r = t.state.panel(2);
     r.note_on = 1;
     r.note_chan = 2;
     r.note_num = 61;
@@ -369,7 +369,7 @@ TEST(SliderPanel, FillDDCopiesWindowIntoRecord) {
     QTest::mouseClick(h.child<QCheckBox>("NoteOnCeck"), Qt::LeftButton);
     h.panel->move(100, 50);
     h.panel->resize(600, 300);
-    h.panel->fill_DD();
+    h.panel->storeWindowState();
     EXPECT_EQ(h.rec().values[6], 1);
     EXPECT_EQ(h.rec().note_on, 1);
     EXPECT_EQ(h.rec().win_state, 0);
@@ -382,8 +382,8 @@ TEST(SliderPanel, FillDDCopiesWindowIntoRecord) {
 // A close by the window system turns the main window's switch off, then copies the window
 // into its record; the window object lives on.
 TEST(SliderPanel, WindowSystemCloseTurnsTheSwitchOffAndFillsTheRecord) {
-    for (int ndx : {1, 5}) {
-        Harness h(ndx);
+    for (int panelIndex : {1, 5}) {
+        Harness h(panelIndex);
         std::vector<int> unchecked;
         h.t.env.uncheckPanelSwitch = [&](int i) {
             unchecked.push_back(i);
@@ -392,9 +392,9 @@ TEST(SliderPanel, WindowSystemCloseTurnsTheSwitchOffAndFillsTheRecord) {
         };
         clickArrow(h.sb(2), true);
         h.panel->close();
-        EXPECT_EQ(unchecked, std::vector<int>{ndx});
+        EXPECT_EQ(unchecked, std::vector<int>{panelIndex});
         EXPECT_FALSE(h.panel->isVisible());
-        EXPECT_EQ(h.rec().values[2], 1) << ndx;
+        EXPECT_EQ(h.rec().values[2], 1) << panelIndex;
     }
 }
 
@@ -480,7 +480,7 @@ TEST(SliderPanel, TestNoteClampsAndStores) {
 }
 
 TEST(SliderPanel, ControllerAbove127FromASetupIsNeverSent) {
-    Harness h(0, [](PanelRec& r) {
+    Harness h(0, [](PanelRecord& r) {
         r.ctlr[1] = 200;
         r.chan = 40;  // a channel beyond 15 stays on channel 16
     });
@@ -528,7 +528,7 @@ TEST(SliderPanel, Layout64And32Views) {
 // slider below it, and in the 32 view the hidden row's number labels stay out of sight.
 TEST(SliderPanel, SlidersCoverTheNumberLabels) {
     for (bool strip : {true, false}) {
-        Harness h(0, [](PanelRec& r) { r.view64 = kFalse; });
+        Harness h(0, [](PanelRecord& r) { r.view64 = kFalse; });
         h.t.state.setup.ShowPanels = strip ? 1 : 0;
         h.panel->setToolStripVisible(strip);
         h.panel->resize(h.panel->width(), px(6000));
@@ -548,41 +548,41 @@ TEST(SliderPanel, SlidersCoverTheNumberLabels) {
 
 // Three-digit controller numbers show whole above their sliders, centred on them.
 TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
-    for (int ndx : {0, 4}) {
-        Harness h(ndx, [](PanelRec& r) { r.cc_offset = 64; });
+    for (int panelIndex : {0, 4}) {
+        Harness h(panelIndex, [](PanelRecord& r) { r.cc_offset = 64; });
         for (int i = 0; i < h.panel->kind().count; ++i) {
             QLabel* num = h.child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1());
             EXPECT_GE(num->contentsRect().width(), num->fontMetrics().horizontalAdvance(num->text()))
-                << ndx << " " << i;
-            if (ndx == 0 && !(i >= 16 && i < 32))
+                << panelIndex << " " << i;
+            if (panelIndex == 0 && !(i >= 16 && i < 32))
                 EXPECT_EQ(num->geometry().center().x(), h.sb(i)->geometry().center().x()) << i;
         }
     }
 }
 
 TEST(SliderPanel, WidthIsCapped) {
-    for (int ndx : {0, 4}) {
-        Harness h(ndx);
+    for (int panelIndex : {0, 4}) {
+        Harness h(panelIndex);
         h.panel->resize(800, h.panel->height());
         QApplication::processEvents();
-        EXPECT_EQ(h.panel->frameGeometry().width(), px(ndx == 0 ? 10200 : 10300)) << ndx;
+        EXPECT_EQ(h.panel->frameGeometry().width(), px(panelIndex == 0 ? 10200 : 10300)) << panelIndex;
     }
 }
 
 // A maximized window keeps the screen's width (it has no width of its own to snap back to)
 // and its sliders fill it.
 TEST(SliderPanel, MaximizedWindowKeepsItsWidthAndIsLaidOut) {
-    for (int ndx : {0, 4}) {
-        Harness h(ndx);
+    for (int panelIndex : {0, 4}) {
+        Harness h(panelIndex);
         const QRect screen = h.panel->screen()->availableGeometry();
         ASSERT_GT(screen.width(), px(10300));
         h.panel->showMaximized();
         QApplication::processEvents();
-        EXPECT_TRUE(h.panel->isMaximized()) << ndx;
-        EXPECT_GT(h.panel->width(), px(10300)) << ndx;
+        EXPECT_TRUE(h.panel->isMaximized()) << panelIndex;
+        EXPECT_GT(h.panel->width(), px(10300)) << panelIndex;
         const int a = h.panel->height() * 15;
-        const QScrollBar* last = h.sb(ndx == 0 ? 63 : 31);
-        EXPECT_EQ(last->y() + last->height(), px(a - (ndx == 0 ? 240 : 480))) << ndx;
+        const QScrollBar* last = h.sb(panelIndex == 0 ? 63 : 31);
+        EXPECT_EQ(last->y() + last->height(), px(a - (panelIndex == 0 ? 240 : 480))) << panelIndex;
     }
 }
 
@@ -634,7 +634,7 @@ std::string fixture(const std::string& name) {
 }
 
 TEST(SliderPanel, ExportButtonsAppendTheWorkedExample) {
-    Harness h(0, [](PanelRec& r) {
+    Harness h(0, [](PanelRecord& r) {
         r.ctlr[0] = 7;
         r.comments[0] = "volume";
         r.values[0] = 64;
@@ -653,7 +653,7 @@ TEST(SliderPanel, ExportButtonsAppendTheWorkedExample) {
 }
 
 TEST(SliderPanel14, ExportButtonsOn32Sliders) {
-    Harness h(5, [](PanelRec& r) {
+    Harness h(5, [](PanelRecord& r) {
         r.values[0] = 8192;
         r.chan = 9;
     });

@@ -21,8 +21,8 @@ std::string fixture(const std::string& name) {
 }
 
 // A panel with the default controllers of its kind: ctlr i, range 0..1.
-PanelRec defaultPanel(int n) {
-    PanelRec r;
+PanelRecord defaultPanel(int n) {
+    PanelRecord r;
     for (int i = 0; i < n; ++i) {
         r.ctlr[i] = static_cast<std::uint8_t>(i);
         r.min_val[i] = 0;
@@ -46,7 +46,7 @@ void expectFixtures(const Blocks& b, const std::string& prefix) {
 }
 
 TEST(TextExports, WorkedExampleOf7BitPanel) {
-    PanelRec r = defaultPanel(64);
+    PanelRecord r = defaultPanel(64);
     r.ctlr[0] = 7;
     r.comments[0] = "volume";
     r.ctlr[1] = 10;
@@ -57,19 +57,19 @@ TEST(TextExports, WorkedExampleOf7BitPanel) {
     pos[0] = 64;
     pos[1] = 127;
     r.values[5] = 99;  // positions come from the sliders, not the record
-    expectFixtures(build(0, sliderExportItems(r, pos), sliderExportStyle(Inv127)), "worked7");
+    expectFixtures(build(0, sliderExportItems(r, pos), sliderExportStyle(kInverse127)), "worked7");
 }
 
 TEST(TextExports, FourteenBitPanelOnChannel10) {
-    PanelRec r = defaultPanel(32);
+    PanelRecord r = defaultPanel(32);
     for (int i = 0; i < 32; ++i) r.ctlr[i + 32] = static_cast<std::uint8_t>(i + 32);
     std::vector<int> pos(32, 0);
     pos[0] = 8192;
-    expectFixtures(build(9, sliderExportItems(r, pos), sliderExportStyle(Inv16383)), "bit14");
+    expectFixtures(build(9, sliderExportItems(r, pos), sliderExportStyle(kInverse16383)), "bit14");
 }
 
 TEST(TextExports, WorkedExampleOfXYPanel) {
-    PanelRec r;
+    PanelRecord r;
     for (int k = 0; k < 8; ++k) {
         r.ctlr[k] = static_cast<std::uint8_t>(2 * k);
         r.ctlr[k + 8] = static_cast<std::uint8_t>(2 * k + 1);
@@ -83,7 +83,7 @@ TEST(TextExports, WorkedExampleOfXYPanel) {
 }
 
 TEST(TextExports, OffsetCommentsAndWholeValues) {
-    PanelRec r = defaultPanel(4);
+    PanelRecord r = defaultPanel(4);
     r.cc_offset = 20;
     r.ctlr[0] = 7;
     r.min_val[1] = 20;
@@ -92,7 +92,7 @@ TEST(TextExports, OffsetCommentsAndWholeValues) {
     r.comments[3] = "two\r\nlines";
     const std::vector<int> pos{0, 0, 127, 0};
     const auto items = sliderExportItems(r, pos);
-    const ExportStyle st = sliderExportStyle(Inv127);
+    const ExportStyle st = sliderExportStyle(kInverse127);
     const std::string ccs = ccCallBlock(0, items, st);
     const std::string vals = valuesListBlock(0, items, st);
     EXPECT_NE(ccs.find("\r\n27,\t0.,"), std::string::npos);

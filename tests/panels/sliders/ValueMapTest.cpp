@@ -13,10 +13,12 @@
 namespace zelk {
 namespace {
 
-std::string lin(int v, double F, float lo, float hi) { return fmtValue(ScaleLinear(v, F, lo, hi)); }
-std::string curved(int v, float lo, float hi, double b) { return fmtValue(cut7(ScaleCurve(v, Inv127, lo, hi, b))); }
+std::string lin(int v, double F, float lo, float hi) { return fmtValue(scaleLinear(v, F, lo, hi)); }
+std::string curved(int v, float lo, float hi, double b) {
+    return fmtValue(cut7(scaleCurve(v, kInverse127, lo, hi, b)));
+}
 std::string split(int v) {
-    const auto s = Split14(v);
+    const auto s = split14(v);
     return std::to_string(s.msb) + "," + std::to_string(s.lsb);
 }
 
@@ -28,19 +30,19 @@ struct Case {
 
 const Case kCases[] = {
     // Linear, 7-bit.
-    {"lin 0..1 @0", [] { return lin(0, Inv127, 0, 1); }, "0."},
-    {"lin 0..1 @1", [] { return lin(1, Inv127, 0, 1); }, "0.007874"},
-    {"lin 0..1 @64", [] { return lin(64, Inv127, 0, 1); }, "0.503937"},
-    {"lin 0..1 @127", [] { return lin(127, Inv127, 0, 1); }, "1."},
-    {"lin 20..20000 @0", [] { return lin(0, Inv127, 20, 20000); }, "20."},
-    {"lin 20..20000 @127", [] { return lin(127, Inv127, 20, 20000); }, "20000."},
-    {"lin 20..20000 @100", [] { return lin(100, Inv127, 20, 20000); }, "15752.2834646"},
-    {"lin reversed @127", [] { return lin(127, Inv127, 1, 0); }, "0."},
-    {"lin reversed @0", [] { return lin(0, Inv127, 1, 0); }, "1."},
-    {"lin -1..1 @127", [] { return lin(127, Inv127, -1, 1); }, "1."},
+    {"lin 0..1 @0", [] { return lin(0, kInverse127, 0, 1); }, "0."},
+    {"lin 0..1 @1", [] { return lin(1, kInverse127, 0, 1); }, "0.007874"},
+    {"lin 0..1 @64", [] { return lin(64, kInverse127, 0, 1); }, "0.503937"},
+    {"lin 0..1 @127", [] { return lin(127, kInverse127, 0, 1); }, "1."},
+    {"lin 20..20000 @0", [] { return lin(0, kInverse127, 20, 20000); }, "20."},
+    {"lin 20..20000 @127", [] { return lin(127, kInverse127, 20, 20000); }, "20000."},
+    {"lin 20..20000 @100", [] { return lin(100, kInverse127, 20, 20000); }, "15752.2834646"},
+    {"lin reversed @127", [] { return lin(127, kInverse127, 1, 0); }, "0."},
+    {"lin reversed @0", [] { return lin(0, kInverse127, 1, 0); }, "1."},
+    {"lin -1..1 @127", [] { return lin(127, kInverse127, -1, 1); }, "1."},
     // 14-bit.
-    {"lin14 @8192", [] { return lin(8192, Inv16383, 0, 1); }, "0.5000305"},
-    {"lin14 @16383", [] { return lin(16383, Inv16383, 0, 1); }, "1."},
+    {"lin14 @8192", [] { return lin(8192, kInverse16383, 0, 1); }, "0.5000305"},
+    {"lin14 @16383", [] { return lin(16383, kInverse16383, 0, 1); }, "1."},
     // Curved.
     {"b .01 @0", [] { return curved(0, 0, 1, 0.01); }, "0."},
     {"b .01 @1", [] { return curved(1, 0, 1, 0.01); }, "0.000373"},
@@ -57,7 +59,7 @@ const Case kCases[] = {
     {"b below single range @64", [] { return curved(64, 0, 1, 1e-60); }, "0."},
     {"huge b @127", [] { return curved(127, 0, 1, 1e300); }, "1."},
     {"range beyond single", [] { return curved(127, -FLT_MAX, FLT_MAX, 0.5); }, fmtValue(cut7(FLT_MAX))},
-    // Split14.
+    // split14.
     {"split 0", [] { return split(0); }, "0,0"},
     {"split 127", [] { return split(127); }, "0,127"},
     {"split 128", [] { return split(128); }, "1,0"},
@@ -89,7 +91,7 @@ const Case kCases[] = {
     // Controller number and message.
     {"cc 7 + offset 10",
      [] {
-         PanelRec r;
+         PanelRecord r;
          r.ctlr[3] = 7;
          r.cc_offset = 10;
          return signedText(ccNumber(r, 3));

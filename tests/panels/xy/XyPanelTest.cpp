@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "model/SetupDefaults.h"
-#include "panels/xy/XYin7.h"
 #include "panels/xy/XyPad.h"
+#include "panels/xy/XyPanel.h"
 #include "shell/PanelFactory.h"
 #include "support/FakeEnv.h"
 
@@ -33,7 +33,7 @@ using zelk::test::TestEnv;
 constexpr int kNdx = 6;
 
 // The XY panel as the default setup leaves it.
-void xyDefaults(PanelRec& r) { r = DefaultSetup().Panels[kNdx]; }
+void xyDefaults(PanelRecord& r) { r = defaultSetup().Panels[kNdx]; }
 
 std::string fixture(const std::string& name) {
     const char* dir = std::getenv("ZELK_TEST_DATA");
@@ -46,18 +46,18 @@ std::string str(const QLabel* l) { return l->text().toStdString(); }
 std::string str(const QLineEdit* e) { return e->text().toStdString(); }
 std::string str(const QPlainTextEdit* e) { return e->toPlainText().toStdString(); }
 
-class XyPanel : public ::testing::Test {
+class XyPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         xyDefaults(rec());
-        w = std::make_unique<XYin7>(kNdx, te.env);
+        w = std::make_unique<XyPanel>(kNdx, te.env);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         te.midi.clear();
     }
 
-    PanelRec& rec() { return te.state.panel(kNdx); }
+    PanelRecord& rec() { return te.state.panel(kNdx); }
     XyPad* pad(int k) { return w->Picture1[static_cast<std::size_t>(k)]; }
     // Widget position of the interior pixel (px, py) of a pad.
     static QPoint at(int px, int py) { return {2 + px, 2 + py}; }
@@ -94,12 +94,12 @@ protected:
     }
 
     TestEnv te;
-    std::unique_ptr<XYin7> w;
+    std::unique_ptr<XyPanel> w;
 };
 
 // ---- Pad model and mapping ----
 
-TEST_F(XyPanel, WorkedExampleDragInPadThree) {
+TEST_F(XyPanelTest, WorkedExampleDragInPadThree) {
     setOptions(true, true);
     press(3, at(20, 20));
     EXPECT_TRUE(take().empty()) << "a press sends nothing";
@@ -132,7 +132,7 @@ struct EdgeCase {
     int x, y;
 };
 
-class XyPadEdges : public XyPanel, public ::testing::WithParamInterface<EdgeCase> {};
+class XyPadEdges : public XyPanelTest, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(XyPadEdges, ValuesStopAtTheEdges) {
     setOptions(true, true);
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Pixels, XyPadEdges,
                                            EdgeCase{{-300, -40}, 0, 0}, EdgeCase{{200, -20}, 127, 0},
                                            EdgeCase{{-3, 129}, 0, 127}));
 
-TEST_F(XyPanel, CcOffsetMovesBothAxesAndTheirLabels) {
+TEST_F(XyPanelTest, CcOffsetMovesBothAxesAndTheirLabels) {
     typeInto(w->Text1, "10");
     EXPECT_EQ(rec().cc_offset, 0) << "the offset applies when the box is left";
     pad(0)->setFocus();
@@ -172,7 +172,7 @@ TEST_F(XyPanel, CcOffsetMovesBothAxesAndTheirLabels) {
     EXPECT_EQ(sent()[sent().size() - 2], (std::array<int, 3>{0xB0, 10, 10}));
 }
 
-TEST_F(XyPanel, DownwardRangeShowsDownwardValues) {
+TEST_F(XyPanelTest, DownwardRangeShowsDownwardValues) {
     rec().min_val[0] = 2;
     rec().max_val[0] = -2;
     drag(0, {at(0, 0)});
@@ -183,12 +183,12 @@ TEST_F(XyPanel, DownwardRangeShowsDownwardValues) {
 
 // ---- Pointer interaction ----
 
-class XyAutoNote : public XyPanel, public ::testing::WithParamInterface<bool> {};
+class XyAutoNote : public XyPanelTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(XyAutoNote, ClickWithoutMovementSendsXThenYAtRelease) {
     setOptions(true, false, GetParam());
     rec().chan = 2;
-    w->update();  // Text2 "3"
+    w->loadFromRecord();  // Text2 "3"
     ASSERT_EQ(rec().chan, 2);
     te.midi.clear();
     press(5, at(10, 20));
@@ -203,7 +203,7 @@ TEST_P(XyAutoNote, ClickWithoutMovementSendsXThenYAtRelease) {
 
 INSTANTIATE_TEST_SUITE_P(AutoNote, XyAutoNote, ::testing::Bool());
 
-TEST_F(XyPanel, HorizontalDragSendsOnlyX) {
+TEST_F(XyPanelTest, HorizontalDragSendsOnlyX) {
     press(1, at(10, 50));
     move(1, at(10, 50));
     take();
@@ -215,7 +215,7 @@ TEST_F(XyPanel, HorizontalDragSendsOnlyX) {
     EXPECT_EQ(take(), (Msgs{{0xB0, 2, 40}, {0xB0, 3, 50}}));
 }
 
-TEST_F(XyPanel, FirstMoveOfADragComparesWithTheLastMoveOfThePrevious) {
+TEST_F(XyPanelTest, FirstMoveOfADragComparesWithTheLastMoveOfThePrevious) {
     drag(2, {at(5, 5), at(30, 40)});
     const auto& st = w->state();
     EXPECT_EQ(st.LastMoveX[2], 30);
@@ -237,7 +237,7 @@ TEST_F(XyPanel, FirstMoveOfADragComparesWithTheLastMoveOfThePrevious) {
     EXPECT_EQ(take().front(), (std::array<int, 3>{0xB0, 6, 30}));
 }
 
-TEST_F(XyPanel, MovesWithoutAPressSendAndDrawNothing) {
+TEST_F(XyPanelTest, MovesWithoutAPressSendAndDrawNothing) {
     QMouseEvent me(QEvent::MouseMove, QPointF(at(50, 50)), pad(4)->mapToGlobal(QPointF(at(50, 50))), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(pad(4), &me);
@@ -251,7 +251,7 @@ struct OptionCase {
     bool labelsFollowMove, updatedAtRelease;
 };
 
-class XyOptions : public XyPanel, public ::testing::WithParamInterface<OptionCase> {};
+class XyOptions : public XyPanelTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(XyOptions, DisplayFollowsTheOptionsAndMessagesDoNot) {
     const OptionCase c = GetParam();
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(States, XyOptions,
                                            OptionCase{true, false, false, true}));
 
 // What is on screen: the cross-hair column and row in the pad's interior, from state.
-TEST_F(XyPanel, PadShowsOneCrossHairWhereTheStepsLeaveIt) {
+TEST_F(XyPanelTest, PadShowsOneCrossHairWhereTheStepsLeaveIt) {
     setOptions(true, false);
     auto crossAt = [&](int k) {
         const QImage img = pad(k)->grab().toImage();
@@ -310,8 +310,8 @@ TEST_F(XyPanel, PadShowsOneCrossHairWhereTheStepsLeaveIt) {
     EXPECT_EQ(pad(0)->grab().toImage().pixelColor(2 + 3, 2 + 3), pad(0)->palette().color(QPalette::Button));
 }
 
-TEST_F(XyPanel, FocusSelectsAndLoadsTheToolStripOnlyWithUpdateOption) {
-    PanelRec& r = rec();
+TEST_F(XyPanelTest, FocusSelectsAndLoadsTheToolStripOnlyWithUpdateOption) {
+    PanelRecord& r = rec();
     r.ctlr[2] = 40;
     r.ctlr[10] = 41;
     r.comments[2] = "cut\r\noff";
@@ -354,7 +354,7 @@ TEST_F(XyPanel, FocusSelectsAndLoadsTheToolStripOnlyWithUpdateOption) {
     EXPECT_EQ(str(w->labl_ctlr_num[10]), " 40");
 }
 
-TEST_F(XyPanel, RawPressCoordinatesShowTheirLeadingDigits) {
+TEST_F(XyPanelTest, RawPressCoordinatesShowTheirLeadingDigits) {
     // The raw coordinates are wider than their label: what shows is their start, never a
     // middle part that reads as another number; a whole number afterwards is centred again.
     setOptions(false, false);
@@ -381,7 +381,7 @@ struct NoteCase {
     int status, data1, data2;
 };
 
-class XyActivateNote : public XyPanel, public ::testing::WithParamInterface<NoteCase> {};
+class XyActivateNote : public XyPanelTest, public ::testing::WithParamInterface<NoteCase> {};
 
 TEST_P(XyActivateNote, ChecksSendNoteOnAndUncheckNoteOffWithTheFrameVelocity) {
     const NoteCase c = GetParam();
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoteCase{"", "60", "96", "1", 0, 60, 96}, NoteCase{"abc", "60", "96", "1", 0, 60, 96},
                       NoteCase{"2.5", "61.5", "9", "2.5", 2, 62, 9}, NoteCase{"1", "200", "-5", "1", 0, 127, 0}));
 
-TEST_F(XyPanel, SendCurrentCcsGoesThroughThePadsInOrder) {
+TEST_F(XyPanelTest, SendCurrentCcsGoesThroughThePadsInOrder) {
     // Defaults: sixteen zeros on controllers 0..15.
     QTest::mouseClick(w->Send_button, Qt::LeftButton);
     Msgs expected;
@@ -428,7 +428,7 @@ TEST_F(XyPanel, SendCurrentCcsGoesThroughThePadsInOrder) {
 
 // Handlers that run inside the yields: the release keeps what it computed, Send Current
 // CCs reads each pad when its turn comes.
-TEST_F(XyPanel, YieldsLetQueuedHandlersRunInBetween) {
+TEST_F(XyPanelTest, YieldsLetQueuedHandlersRunInBetween) {
     setOptions(true, false, true);
     press(0, at(10, 20));
     QMetaObject::invokeMethod(
@@ -447,7 +447,7 @@ TEST_F(XyPanel, YieldsLetQueuedHandlersRunInBetween) {
 
 // ---- Editing ----
 
-TEST_F(XyPanel, ExponentBoxesStoreWithinLimits) {
+TEST_F(XyPanelTest, ExponentBoxesStoreWithinLimits) {
     pad(1)->setFocus(Qt::TabFocusReason);
     const struct {
         const char* typed;
@@ -468,7 +468,7 @@ TEST_F(XyPanel, ExponentBoxesStoreWithinLimits) {
     EXPECT_EQ(str(w->ValoreX[1]), "0.597317");
 }
 
-TEST_F(XyPanel, ChannelBox) {
+TEST_F(XyPanelTest, ChannelBox) {
     const struct {
         const char* typed;
         int chan;
@@ -479,11 +479,11 @@ TEST_F(XyPanel, ChannelBox) {
         EXPECT_EQ(str(w->Text2), c.typed) << "the box keeps what was typed";
     }
     typeInto(w->Text2, "20");
-    w->update();
+    w->loadFromRecord();
     EXPECT_EQ(str(w->Text2), "16");
 }
 
-TEST_F(XyPanel, ControllerNumberBoxesStoreWithoutTheOffset) {
+TEST_F(XyPanelTest, ControllerNumberBoxesStoreWithoutTheOffset) {
     typeInto(w->Text1, "10");
     pad(4)->setFocus(Qt::TabFocusReason);  // leaves Text1 and selects pad 4
     ASSERT_EQ(rec().cc_offset, 10);
@@ -506,7 +506,7 @@ TEST_F(XyPanel, ControllerNumberBoxesStoreWithoutTheOffset) {
     }
 }
 
-TEST_F(XyPanel, OffsetNeverPushesAControllerPast127) {
+TEST_F(XyPanelTest, OffsetNeverPushesAControllerPast127) {
     typeInto(w->Text1, "200");
     pad(0)->setFocus();
     EXPECT_EQ(rec().cc_offset, 112);  // the highest controller is 15
@@ -516,7 +516,7 @@ TEST_F(XyPanel, OffsetNeverPushesAControllerPast127) {
     EXPECT_EQ(rec().cc_offset, 0);
 }
 
-TEST_F(XyPanel, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
+TEST_F(XyPanelTest, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
     pad(6)->setFocus(Qt::TabFocusReason);
     typeInto(w->Text4, "-1.5");
     typeInto(w->Text5, "12abc");
@@ -526,7 +526,7 @@ TEST_F(XyPanel, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
     QTest::keyClick(w->Text3, Qt::Key_Return);
     QTest::keyClicks(w->Text3, "two");
     retype(w->Text13, "why");
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     EXPECT_EQ(r.min_val[6], -1.5f);
     EXPECT_EQ(r.max_val[6], 12.0f);
     EXPECT_EQ(r.min_val[14], 0.0f);
@@ -537,8 +537,8 @@ TEST_F(XyPanel, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
 
 // ---- Window state ----
 
-TEST_F(XyPanel, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
-    PanelRec& r = rec();
+TEST_F(XyPanelTest, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
+    PanelRecord& r = rec();
     r.values[0] = 64;
     r.values[8] = 127;
     r.chan = 4;
@@ -548,7 +548,7 @@ TEST_F(XyPanel, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
     r.note_vel = 50;
     r.note_on = 1;
     r.curve[0] = 0.5f;  // a refresh never curves
-    w->update();
+    w->loadFromRecord();
     EXPECT_EQ(sent(), (Msgs{{0x92, 70, 50}}));
     EXPECT_EQ(str(w->Text2), "5");
     EXPECT_EQ(str(w->Text1), "3");
@@ -562,29 +562,29 @@ TEST_F(XyPanel, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
     EXPECT_EQ(str(w->ValoreX[0]), "0.503937");
     EXPECT_EQ(str(w->ValoreY[0]), "1.");
     te.midi.clear();
-    w->update();
+    w->loadFromRecord();
     EXPECT_TRUE(sent().empty()) << "an unchanged check box sends nothing";
 }
 
-TEST_F(XyPanel, CaptionAndWindowPlaceRoundTrip) {
+TEST_F(XyPanelTest, CaptionAndWindowPlaceRoundTrip) {
     EXPECT_EQ(w->windowTitle().toStdString(), "XYin  1");
     TestEnv other;
-    XYin7 second(7, other.env);
-    second.update();
+    XyPanel second(7, other.env);
+    second.loadFromRecord();
     EXPECT_EQ(second.windowTitle().toStdString(), "XYin  2");
 
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     r.win_left = 1500;
     r.win_top = 3000;
     r.win_width = 9000;
     r.win_height = 6000;
-    w->update();
+    w->loadFromRecord();
     QCoreApplication::processEvents();
     // Place and size are the window's outer ones, frame included.
     EXPECT_EQ(w->frameGeometry(), QRect(100, 200, 600, 400));
     r.win_left = r.win_top = r.win_width = r.win_height = 0;
     w->NoteOnCeck->setChecked(true);
-    w->fill_DD();
+    w->storeWindowState();
     EXPECT_EQ(r.win_left, 1500);
     EXPECT_EQ(r.win_top, 3000);
     EXPECT_EQ(r.win_width, 9000);
@@ -593,20 +593,20 @@ TEST_F(XyPanel, CaptionAndWindowPlaceRoundTrip) {
     EXPECT_EQ(r.note_on, 1);
 }
 
-TEST_F(XyPanel, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
-    for (int ndx : {6, 7}) {
-        PanelRec& r = te.state.panel(ndx);
+TEST_F(XyPanelTest, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
+    for (int panelIndex : {6, 7}) {
+        PanelRecord& r = te.state.panel(panelIndex);
         xyDefaults(r);
         r.cc_offset = 20;
-        std::unique_ptr<PanelWindow> p = makePanel(ndx, te.env);
-        auto* xy = dynamic_cast<XYin7*>(p.get());
+        std::unique_ptr<PanelWindow> p = makePanel(panelIndex, te.env);
+        auto* xy = dynamic_cast<XyPanel*>(p.get());
         ASSERT_NE(xy, nullptr);
-        EXPECT_EQ(p->ndx(), ndx);
+        EXPECT_EQ(p->panelIndex(), panelIndex);
         EXPECT_FALSE(xy->isVisible());
         EXPECT_FALSE(xy->created());
         p->widget()->show();
         EXPECT_TRUE(xy->created());
-        EXPECT_EQ(xy->windowTitle().toStdString(), ndx == 6 ? "XYin  1" : "XYin  2");
+        EXPECT_EQ(xy->windowTitle().toStdString(), panelIndex == 6 ? "XYin  1" : "XYin  2");
         EXPECT_EQ(str(xy->labl_ctlr_num[15]), " 35");
         // Hidden and shown again, it keeps what it holds.
         xy->label1[0]->setText("kept");
@@ -616,7 +616,7 @@ TEST_F(XyPanel, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
     }
 }
 
-TEST_F(XyPanel, CaptionGivenBeforeTheFirstShowingStays) {
+TEST_F(XyPanelTest, CaptionGivenBeforeTheFirstShowingStays) {
     // A setup opened while the panel was never shown names every panel; showing it later
     // must not bring back the bare caption.
     std::unique_ptr<PanelWindow> p = makePanel(7, te.env);
@@ -626,13 +626,13 @@ TEST_F(XyPanel, CaptionGivenBeforeTheFirstShowingStays) {
     EXPECT_EQ(p->widget()->windowTitle().toStdString(), "live - XYin  2");
 }
 
-TEST_F(XyPanel, ClosingUnchecksTheSwitchAndSavesTheState) {
+TEST_F(XyPanelTest, ClosingUnchecksTheSwitchAndSavesTheState) {
     // With no switch to uncheck the window stays.
     w->close();
     EXPECT_TRUE(w->isVisible());
     std::vector<int> unchecked;
-    te.env.uncheckPanelSwitch = [&](int ndx) {
-        unchecked.push_back(ndx);
+    te.env.uncheckPanelSwitch = [&](int panelIndex) {
+        unchecked.push_back(panelIndex);
         w->hide();
         rec().is_open = kFalse;
     };
@@ -645,7 +645,7 @@ TEST_F(XyPanel, ClosingUnchecksTheSwitchAndSavesTheState) {
     EXPECT_EQ(rec().is_open, kFalse);
 }
 
-TEST_F(XyPanel, LayoutPlacesPadsLabelsAndTheToolStrip) {
+TEST_F(XyPanelTest, LayoutPlacesPadsLabelsAndTheToolStrip) {
     const int lefts[] = {24, 184, 344, 504};  // 360, 2760, 5160, 7560 twips
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(pad(k)->geometry(), QRect(lefts[k % 4], k < 4 ? 84 : 256, 131, 131)) << k;
@@ -664,14 +664,14 @@ TEST_F(XyPanel, LayoutPlacesPadsLabelsAndTheToolStrip) {
     EXPECT_EQ(w->Text4->text().toStdString(), "0.");
     TestEnv other;
     xyDefaults(other.state.panel(kNdx));
-    XYin7 fresh(kNdx, other.env);
-    fresh.update();
+    XyPanel fresh(kNdx, other.env);
+    fresh.loadFromRecord();
     EXPECT_EQ(fresh.Text4->text().toStdString(), "Text4") << "until a pad is first selected";
     EXPECT_EQ(fresh.Text7->text().toStdString(), "Linear");
     EXPECT_EQ(fresh.Text14->toPlainText().toStdString(), "14\n");
 }
 
-TEST_F(XyPanel, EveryCaptionOfTheToolStripShowsWhole) {
+TEST_F(XyPanelTest, EveryCaptionOfTheToolStripShowsWhole) {
     // Captions are shown whole in the places the window gives them, whatever the system font.
     const auto labels = w->SSPanel1->findChildren<QLabel*>();
     ASSERT_GE(labels.size(), 14);
@@ -683,7 +683,7 @@ TEST_F(XyPanel, EveryCaptionOfTheToolStripShowsWhole) {
 
 // ---- Keys ----
 
-TEST_F(XyPanel, KeysReachingTheWindowGoToTheKeyboard) {
+TEST_F(XyPanelTest, KeysReachingTheWindowGoToTheKeyboard) {
     pad(0)->setFocus();
     QTest::keyClick(pad(0), Qt::Key_A);
     EXPECT_TRUE(te.keys.downs.empty()) << "a pad's key goes nowhere";
@@ -698,7 +698,7 @@ TEST_F(XyPanel, KeysReachingTheWindowGoToTheKeyboard) {
 
 // ---- Exports ----
 
-TEST_F(XyPanel, ExportsOfTheWorkedExample) {
+TEST_F(XyPanelTest, ExportsOfTheWorkedExample) {
     rec().comments[3] = "cutoff";
     rec().comments[11] = "resonance";
     rec().curve[3] = 0.5f;  // exports never curve
@@ -713,7 +713,7 @@ TEST_F(XyPanel, ExportsOfTheWorkedExample) {
     EXPECT_EQ(te.board.shown, 3);
 }
 
-TEST_F(XyPanel, ValuesListUsesTheOffsetNumbers) {
+TEST_F(XyPanelTest, ValuesListUsesTheOffsetNumbers) {
     typeInto(w->Text1, "5");
     pad(0)->setFocus();
     QTest::mouseClick(w->ValuesList_button, Qt::LeftButton);

@@ -1,4 +1,4 @@
-#include "midi/MIDISetupForm.h"
+#include "shell/MidiDeviceDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,8 +13,8 @@
 
 #include "midi/MidiPort.h"
 #include "model/AppState.h"
-#include "shell/Prompts.h"
-#include "shell/Twips.h"
+#include "ui/Prompts.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
@@ -38,12 +38,12 @@ void selectPosition(QComboBox* combo, int pos) { combo->setCurrentIndex(pos >= 0
 
 }  // namespace
 
-MIDISetupForm::MIDISetupForm(AppState& state, MidiPort& port, Prompts& prompts, QWidget* parent)
+MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       app_(state),
       port_(port),
       prompts_(prompts) {
-    setObjectName("MIDISetupForm");
+    setObjectName("midiDeviceDialog");
     setWindowTitle("MIDI Setup");
     setModal(true);
     QFont f = QApplication::font();
@@ -80,14 +80,14 @@ MIDISetupForm::MIDISetupForm(AppState& state, MidiPort& port, Prompts& prompts, 
     CmdCancel->setAutoDefault(false);
     CmdCancel->setGeometry(twipRect(3750, 720, 1005, 375));
 
-    connect(CmdOk, &QPushButton::clicked, this, &MIDISetupForm::CmdOk_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &MIDISetupForm::CmdCancel_Click);
+    connect(CmdOk, &QPushButton::clicked, this, &MidiDeviceDialog::CmdOk_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &MidiDeviceDialog::CmdCancel_Click);
 
     // MIDI input is not read; its list is only shown and its position stored.
     ComboMidiIn->setEnabled(false);
 }
 
-void MIDISetupForm::centreOnScreen() {
+void MidiDeviceDialog::centreOnScreen() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect s = screen->geometry();
@@ -96,7 +96,7 @@ void MIDISetupForm::centreOnScreen() {
     move(s.x() + twipsToPx(left), s.y() + twipsToPx(top));
 }
 
-void MIDISetupForm::fill() {
+void MidiDeviceDialog::fill() {
     centreOnScreen();
     ComboMidiOut->clear();
     ComboMidiIn->clear();
@@ -112,36 +112,36 @@ void MIDISetupForm::fill() {
         fitPopup(ComboMidiOut);
         fitPopup(ComboMidiIn);
     } else {
-        prompts_.message(std::string("Unable to find a MIDI device. If you don't have") + CRLF +
-                         "a MIDI card, you must install a virtual loopback device" + CRLF +
+        prompts_.message(std::string("Unable to find a MIDI device. If you don't have") + kCrLf +
+                         "a MIDI card, you must install a virtual loopback device" + kCrLf +
                          "such as 'Parro's Loopback and Parro's Midi Cable");
     }
     ComboMidiIn->setEnabled(false);
     state_ = State::FilledHidden;
 }
 
-void MIDISetupForm::showModal() {
+void MidiDeviceDialog::showModal() {
     if (state_ == State::NotFilled) fill();
     state_ = State::FilledShown;
     exec();
 }
 
-void MIDISetupForm::selectStored() {
+void MidiDeviceDialog::selectStored() {
     if (state_ == State::NotFilled) fill();
     selectPosition(ComboMidiOut, app_.setup.MidiOutDev);
     selectPosition(ComboMidiIn, app_.setup.MidiInDev);
 }
 
-void MIDISetupForm::CmdOk_Click() {
+void MidiDeviceDialog::CmdOk_Click() {
     app_.setup.MidiOutDev = static_cast<std::int16_t>(ComboMidiOut->currentIndex());
     app_.setup.MidiInDev = static_cast<std::int16_t>(ComboMidiIn->currentIndex());
     // Reopens even the device already open: the reset stops every sounding note.
-    port_.OpenMidiOut(app_.setup.MidiOutDev);
+    port_.openOutput(app_.setup.MidiOutDev);
     state_ = State::FilledHidden;
     done(QDialog::Accepted);
 }
 
-void MIDISetupForm::CmdCancel_Click() {
+void MidiDeviceDialog::CmdCancel_Click() {
     // Discarded: nothing stored, the port untouched; the next show fills afresh.
     ComboMidiOut->clear();
     ComboMidiIn->clear();
@@ -149,6 +149,6 @@ void MIDISetupForm::CmdCancel_Click() {
     QDialog::done(QDialog::Rejected);
 }
 
-void MIDISetupForm::reject() { CmdCancel_Click(); }
+void MidiDeviceDialog::reject() { CmdCancel_Click(); }
 
 }  // namespace zelk

@@ -1,4 +1,4 @@
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <algorithm>
 
@@ -16,20 +16,20 @@
 #include "midi/MidiPort.h"
 #include "model/AppState.h"
 #include "model/SetupDefaults.h"
-#include "shell/AboutZELK.h"
+#include "shell/AboutWindow.h"
 #include "shell/AppIcon.h"
 #include "shell/PanelFactory.h"
-#include "shell/Prompts.h"
 #include "shell/SetupCommands.h"
-#include "shell/Twips.h"
+#include "ui/Prompts.h"
+#include "ui/Twips.h"
 
-#include "midi/MIDISetupForm.h"
+#include "shell/MidiDeviceDialog.h"
 
 namespace zelk {
 
 // Made on first use and kept: its lists stay filled between showings.
-struct frmMain::MidiDialog {
-    MIDISetupForm form;
+struct MainWindow::MidiDialog {
+    MidiDeviceDialog form;
     MidiDialog(AppState& s, MidiPort& p, Prompts& pr, QWidget* parent) : form(s, p, pr, parent) {}
 };
 
@@ -95,17 +95,17 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle*
 
 }  // namespace
 
-frmMain::frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
+MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
     : QMainWindow(parent), state_(state), port_(port), prompts_(prompts), board_(state), env_{state,  port,    *this,
                                                                                               board_, nullptr, {}} {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QString::fromStdString(state_.MainCaption));
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QString::fromStdString(state_.mainCaption));
     setWindowIcon(appIcon());
 
     // MIDI errors of open and close are shown in a plain box; the operation waits for it.
     port_.onError = [this](const std::string& text) { prompts_.message(text); };
     showAbout = [](QWidget* p) {
-        AboutZELK about(p);
+        AboutWindow about(p);
         about.exec();
     };
     // exit, not quit: quit asks every window to close first, and the panels refuse.
@@ -113,27 +113,27 @@ frmMain::frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelM
 
     // Start-up: no device open, the height with the button area, the start-up record.
     buttonAreaHeight_ = kButtonAreaShown;
-    InitStartupSetup(state_.setup);
+    initStartupSetup(state_.setup);
 
     buildButtonArea();
     buildMenus();
     connectOptions();
 
     // A panel closed by the window system turns its switch off like the user would.
-    env_.uncheckPanelSwitch = [this](int ndx) { setPanelSwitch(ndx, false); };
+    env_.uncheckPanelSwitch = [this](int panelIndex) { setPanelSwitch(panelIndex, false); };
     for (int i = 0; i < kPanelCount; ++i)
-        PanelForms_[static_cast<std::size_t>(i)] = maker ? maker(i, env_) : makePanel(i, env_);
+        panels_[static_cast<std::size_t>(i)] = maker ? maker(i, env_) : makePanel(i, env_);
     // The other panels hand PC keys to the keyboard panel.
-    env_.keys = dynamic_cast<PcKeySink*>(PanelForms_[kKeyboardNdx].get());
+    env_.keys = dynamic_cast<PcKeySink*>(panels_[kKeyboardPanel].get());
 
     move(twipsToPx(60), twipsToPx(630));
     resize(twipsToPx(11565), twipsToPx(buttonAreaHeight_));
     applyHeight();
 }
 
-frmMain::~frmMain() = default;
+MainWindow::~MainWindow() = default;
 
-void frmMain::buildButtonArea() {
+void MainWindow::buildButtonArea() {
     SSPanel1 = new QWidget(this);
     SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
     QFont f = SSPanel1->font();
@@ -198,14 +198,14 @@ void frmMain::buildButtonArea() {
     ClearCbButton->setGeometry(twipRect(210, 660, 1455, 345));
 }
 
-QAction* frmMain::addItem(QMenu* menu, const QString& name, const QString& text, bool checkable) {
+QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& text, bool checkable) {
     QAction* a = menu->addAction(text);
     a->setObjectName(name);
     a->setCheckable(checkable);
     return a;
 }
 
-void frmMain::buildMenus() {
+void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     MenuOpenSetup = addItem(file, QStringLiteral("MenuOpenSetup"), QStringLiteral("&Open Setup"));
     MenuOpenSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -240,18 +240,18 @@ void frmMain::buildMenus() {
     MenuAbZELK = addItem(about, QStringLiteral("MenuAbZELK"), QStringLiteral("About Brondavel"));
 }
 
-void frmMain::connectOptions() {
+void MainWindow::connectOptions() {
     // Commands.
-    connect(Command1, &QAbstractButton::clicked, this, [this] { OpenSetup(*this); });
-    connect(MenuOpenSetup, &QAction::triggered, this, [this] { OpenSetup(*this); });
-    connect(Command2, &QAbstractButton::clicked, this, [this] { SaveSetup(*this); });
-    connect(MenuSaveSetup, &QAction::triggered, this, [this] { SaveSetup(*this); });
-    connect(MIDI_setup_button, &QAbstractButton::clicked, this, &frmMain::showMidiSetup);
-    connect(MenuMidiSetup, &QAction::triggered, this, &frmMain::showMidiSetup);
+    connect(Command1, &QAbstractButton::clicked, this, [this] { openSetup(*this); });
+    connect(MenuOpenSetup, &QAction::triggered, this, [this] { openSetup(*this); });
+    connect(Command2, &QAbstractButton::clicked, this, [this] { saveSetup(*this); });
+    connect(MenuSaveSetup, &QAction::triggered, this, [this] { saveSetup(*this); });
+    connect(MIDI_setup_button, &QAbstractButton::clicked, this, &MainWindow::showMidiDeviceDialog);
+    connect(MenuMidiSetup, &QAction::triggered, this, &MainWindow::showMidiDeviceDialog);
     connect(OpenBoard_button, &QAbstractButton::clicked, this, [this] { board_.open(); });
     connect(MenuOpenBoard, &QAction::triggered, this, [this] { board_.open(); });
     connect(ClearCbButton, &QAbstractButton::clicked, this, [this] { board_.clear(); });
-    connect(MenuAbZELK, &QAction::triggered, this, &frmMain::showAboutModal);
+    connect(MenuAbZELK, &QAction::triggered, this, &MainWindow::showAboutModal);
 
     // Panel switches: the check box is the state; the menu mark, the record and the window follow.
     for (int i = 0; i < kPanelCount; ++i) {
@@ -259,7 +259,7 @@ void frmMain::connectOptions() {
         connect(SldrCheck[k], &QCheckBox::toggled, this, [this, i, k](bool on) {
             MenuSld[k]->setChecked(on);
             state_.panel(i).is_open = on ? kTrue : kFalse;
-            QWidget* w = PanelForms_[k]->widget();
+            QWidget* w = panels_[k]->widget();
             if (!on) {
                 w->hide();
                 return;
@@ -278,7 +278,7 @@ void frmMain::connectOptions() {
         MenuShowToolbars->setChecked(on);
         for (int i = kFirst7Bit; i < kFirstXY; ++i) {
             if (!isTrue(state_.panel(i).is_open)) continue;
-            PanelWindow& p = panelForm(i);
+            PanelWindow& p = panelWindow(i);
             p.setToolStripVisible(on);
             p.layoutPanel();
             if (on) p.widget()->show();
@@ -319,52 +319,52 @@ void frmMain::connectOptions() {
             [this] { setButtonAreaShown(!SSPanel1->isVisibleTo(this)); });
 }
 
-void frmMain::startUp(const std::string& commandLinePath) {
-    state_.FileName = commandLinePath;
+void MainWindow::startUp(const std::string& commandLinePath) {
+    state_.fileName = commandLinePath;
     if (!commandLinePath.empty()) {
         std::string error;
-        if (LoadSetupFile(*this, commandLinePath, error)) return;
+        if (loadSetupFile(*this, commandLinePath, error)) return;
         prompts_.message("The setup file \"" + commandLinePath + "\" could not be loaded: " + error +
                          "\nZELK starts with the default setup.");
-        state_.FileName.clear();
+        state_.fileName.clear();
     }
     showAbout(nullptr);
-    FillDefaultSetup(state_.setup);
+    fillDefaultSetup(state_.setup);
     setUpdateAlways(false);
 }
 
-bool frmMain::updateOption() const { return Update_Check->isChecked(); }
-bool frmMain::updateAlways() const { return MenuScrollTotal->isChecked(); }
-bool frmMain::showToolbars() const { return ShowPanelCheck->isChecked(); }
-bool frmMain::autoNote() const { return AutoNote_check->isChecked(); }
+bool MainWindow::updateOption() const { return Update_Check->isChecked(); }
+bool MainWindow::updateAlways() const { return MenuScrollTotal->isChecked(); }
+bool MainWindow::showToolbars() const { return ShowPanelCheck->isChecked(); }
+bool MainWindow::autoNote() const { return AutoNote_check->isChecked(); }
 
-bool frmMain::panelSwitch(int i) const { return SldrCheck.at(static_cast<std::size_t>(i))->isChecked(); }
-void frmMain::setPanelSwitch(int i, bool on) { SldrCheck.at(static_cast<std::size_t>(i))->setChecked(on); }
-void frmMain::setShowToolbars(bool on) { ShowPanelCheck->setChecked(on); }
-void frmMain::setUpdateOption(bool on) { Update_Check->setChecked(on); }
-void frmMain::setUpdateAlways(bool on) {
+bool MainWindow::panelSwitch(int i) const { return SldrCheck.at(static_cast<std::size_t>(i))->isChecked(); }
+void MainWindow::setPanelSwitch(int i, bool on) { SldrCheck.at(static_cast<std::size_t>(i))->setChecked(on); }
+void MainWindow::setShowToolbars(bool on) { ShowPanelCheck->setChecked(on); }
+void MainWindow::setUpdateOption(bool on) { Update_Check->setChecked(on); }
+void MainWindow::setUpdateAlways(bool on) {
     // The marks follow the box; set them too, since an unchanged box runs no handling.
     AlwaysCheck->setChecked(on);
     MenuScrollTotal->setChecked(on);
     MenuScrollPartial->setChecked(!on);
 }
-void frmMain::setAutoNote(bool on) { AutoNote_check->setChecked(on); }
+void MainWindow::setAutoNote(bool on) { AutoNote_check->setChecked(on); }
 
-bool frmMain::buttonAreaShown() const { return MenuShowButtonArea->isChecked(); }
+bool MainWindow::buttonAreaShown() const { return MenuShowButtonArea->isChecked(); }
 
-void frmMain::setButtonAreaShown(bool shown) {
+void MainWindow::setButtonAreaShown(bool shown) {
     MenuShowButtonArea->setChecked(shown);
     SSPanel1->setVisible(shown);
     buttonAreaHeight_ = shown ? kButtonAreaShown : kButtonAreaHidden;
     applyHeight();
 }
 
-// The width stays the user's; the height is always ButtonAreaHeight, the window's outer
+// The width stays the user's; the height is always buttonAreaHeight, the window's outer
 // height with its frame, as the panels keep theirs. The frame is known only once the window
 // manager has framed the window, so the height is set again when it moves or is shown.
 // Without the button area the window is its menu bar and frame: 700 twips on a framed window,
 // and never an empty strip under the menu bar where the frame is thinner or absent.
-void frmMain::applyHeight() {
+void MainWindow::applyHeight() {
     const int frame = frameGeometry().height() - geometry().height();
     const int menu = menuBar()->sizeHint().height();
     int h = twipsToPx(buttonAreaHeight_) - frame;
@@ -372,35 +372,35 @@ void frmMain::applyHeight() {
     setFixedHeight(std::max(h, menu));
 }
 
-void frmMain::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     applyHeight();
 }
 
-void frmMain::moveEvent(QMoveEvent* e) {
+void MainWindow::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
     applyHeight();
 }
 
-MIDISetupForm& frmMain::midiSetupForm() {
+MidiDeviceDialog& MainWindow::midiDeviceDialog() {
     if (!midi_) midi_ = std::make_unique<MidiDialog>(state_, port_, prompts_, this);
     return midi_->form;
 }
 
-void frmMain::showMidiSetup() { midiSetupForm().showModal(); }
+void MainWindow::showMidiDeviceDialog() { midiDeviceDialog().showModal(); }
 
-void frmMain::selectStoredDevices() { midiSetupForm().selectStored(); }
+void MainWindow::selectStoredDevices() { midiDeviceDialog().selectStored(); }
 
-void frmMain::showAboutModal() { showAbout(this); }
+void MainWindow::showAboutModal() { showAbout(this); }
 
-void frmMain::setPanelCaption(int i, const QString& caption) {
+void MainWindow::setPanelCaption(int i, const QString& caption) {
     panelCaption_.at(static_cast<std::size_t>(i)) = caption;
-    panelForm(i).widget()->setWindowTitle(caption);
+    panelWindow(i).widget()->setWindowTitle(caption);
 }
 
-void frmMain::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     // Nothing is saved and nothing is asked: the output is reset and closed, and the program ends.
-    port_.CloseMidiOut();
+    port_.closeOutput();
     ended_ = true;
     e->accept();
     quitApp();

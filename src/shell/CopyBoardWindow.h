@@ -7,10 +7,10 @@ class QPlainTextEdit;
 
 namespace zelk {
 
-class Board : public QWidget {
+class CopyBoardWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Board(QWidget* parent = nullptr);
+    explicit CopyBoardWindow(QWidget* parent = nullptr);
 
     // Shows `text` (CR LF line ends) as the box's whole content.
     void setText(const std::string& text);

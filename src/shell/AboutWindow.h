@@ -7,10 +7,10 @@ class QLabel;
 
 namespace zelk {
 
-class AboutZELK : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutZELK(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;  // "ZELK ver.<version>"
 

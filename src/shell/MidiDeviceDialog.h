@@ -17,12 +17,12 @@ struct AppState;
 class MidiPort;
 class Prompts;
 
-class MIDISetupForm : public QDialog {
+class MidiDeviceDialog : public QDialog {
     Q_OBJECT
 public:
     enum class State { NotFilled, FilledHidden, FilledShown };
 
-    MIDISetupForm(AppState& state, MidiPort& port, Prompts& prompts, QWidget* parent = nullptr);
+    MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& prompts, QWidget* parent = nullptr);
 
     // Fills the dialog if it is not filled, then shows it modally until Ok or Cancel.
     void showModal();

@@ -35,8 +35,8 @@ class PcKeySink {
 public:
     virtual ~PcKeySink() = default;
     // Windows virtual-key code and modifier state (bit 0 Shift, bit 1 Ctrl, bit 2 Alt).
-    virtual void Form_KeyDown(int keyCode, int shift) = 0;
-    virtual void Form_KeyUp(int keyCode, int shift) = 0;
+    virtual void pcKeyDown(int keyCode, int shift) = 0;
+    virtual void pcKeyUp(int keyCode, int shift) = 0;
 };
 
 struct PanelEnv {
@@ -46,9 +46,9 @@ struct PanelEnv {
     CopyBoardSink& board;
     // Set once the keyboard panel exists; may be null before that.
     PcKeySink* keys = nullptr;
-    // Unchecks the main window's switch of panel `ndx` (its handler hides the panel and
+    // Unchecks the main window's switch of panel `panelIndex` (its handler hides the panel and
     // clears is_open). A panel closed by the window system calls it; may be empty.
-    std::function<void(int ndx)> uncheckPanelSwitch;
+    std::function<void(int panelIndex)> uncheckPanelSwitch;
 };
 
 }  // namespace zelk

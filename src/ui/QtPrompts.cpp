@@ -1,4 +1,4 @@
-#include "shell/QtPrompts.h"
+#include "ui/QtPrompts.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/OuterSize.h"
-#include "shell/PanelEnv.h"
-#include "shell/PanelWindow.h"
+#include "ui/OuterSize.h"
+#include "ui/PanelEnv.h"
+#include "ui/PanelWindow.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -21,19 +21,19 @@ class QPushButton;
 
 namespace zelk {
 
-struct PanelRec;
+struct PanelRecord;
 class XyPad;
 
-class XYin7 : public QWidget, public PanelWindow {
+class XyPanel : public QWidget, public PanelWindow {
     Q_OBJECT
 public:
-    XYin7(int ndx, PanelEnv& env, QWidget* parent = nullptr);
-    ~XYin7() override;
+    XyPanel(int panelIndex, PanelEnv& env, QWidget* parent = nullptr);
+    ~XyPanel() override;
 
     // PanelWindow
-    int ndx() const override { return ndx_; }
-    void update() override;
-    void fill_DD() override;
+    int panelIndex() const override { return panelIndex_; }
+    void loadFromRecord() override;
+    void storeWindowState() override;
     QWidget* widget() override { return this; }
 
     // Per-window state, 16-bit as the panel keeps it. DownX/DownY/LastMoveX/LastMoveY have
@@ -90,7 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    PanelRec& rec();
+    PanelRecord& rec();
     void buildPads();
     void buildToolStrip();
     void connectHandlers();
@@ -113,7 +113,7 @@ private:
     void ctlrBoxLostFocus(QPlainTextEdit* box, int i);
     void Text2_Change();
 
-    int ndx_;
+    int panelIndex_;
     PanelEnv& env_;
     State st_;
     bool created_ = false;

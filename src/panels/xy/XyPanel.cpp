@@ -1,4 +1,4 @@
-#include "panels/xy/XYin7.h"
+#include "panels/xy/XyPanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,8 +21,8 @@
 #include "panels/sliders/ValueMap.h"
 #include "panels/xy/PadMath.h"
 #include "panels/xy/XyPad.h"
-#include "shell/PendingEvents.h"
-#include "shell/Twips.h"
+#include "ui/PendingEvents.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
@@ -96,12 +96,12 @@ std::int16_t toInt16(long long v) {
 
 }  // namespace
 
-XYin7::XYin7(int ndx, PanelEnv& env, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ndx_(ndx), env_(env) {
-    setObjectName(QStringLiteral("XYin7"));
+XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), panelIndex_(panelIndex), env_(env) {
+    setObjectName(QStringLiteral("xyPanel"));
     // The caption is given when the object is made: a setup opened before the first showing
     // renames the window, and that showing must keep the new name.
-    setWindowTitle(QStringLiteral("XYin ") + qs(signedText(ndx_ - 5)));
+    setWindowTitle(QStringLiteral("XYin ") + qs(signedText(panelIndex_ - 5)));
     resize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips));
     setFont(sized(font(), 8.25, false));  // the controls' design size
     // Pads first: they come first in the focus order, so a shown window never starts with
@@ -111,11 +111,11 @@ XYin7::XYin7(int ndx, PanelEnv& env, QWidget* parent)
     connectHandlers();
 }
 
-XYin7::~XYin7() = default;
+XyPanel::~XyPanel() = default;
 
-PanelRec& XYin7::rec() { return env_.state.panel(ndx_); }
+PanelRecord& XyPanel::rec() { return env_.state.panel(panelIndex_); }
 
-void XYin7::buildPads() {
+void XyPanel::buildPads() {
     for (int k = 0; k < kPadCount; ++k) {
         const int left = kPadLeft[static_cast<std::size_t>(k % 4)];
         const int row = k / 4;
@@ -153,7 +153,7 @@ void XYin7::buildPads() {
     }
 }
 
-void XYin7::buildToolStrip() {
+void XyPanel::buildToolStrip() {
     SSPanel1 = new QWidget(this);
     SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
     SSPanel1->setGeometry(twipRect(0, 0, kClientWidthTwips, kToolStripHeightTwips));
@@ -261,33 +261,33 @@ void XYin7::buildToolStrip() {
     fitCaption(NoteOnCeck);
 }
 
-void XYin7::connectHandlers() {
+void XyPanel::connectHandlers() {
     // Program sets run the same handling as typing: every handler hangs on textChanged.
     auto single = [this](QLineEdit* box, auto store) {
         connect(box, &QLineEdit::textChanged, this, [this, box, store] { store(rec(), st_.SelPad, text(box)); });
     };
-    single(Text4, [](PanelRec& r, int s, const std::string& t) { r.min_val[s] = readSingle(t); });
-    single(Text5, [](PanelRec& r, int s, const std::string& t) { r.max_val[s] = readSingle(t); });
-    single(Text6, [](PanelRec& r, int s, const std::string& t) { r.min_val[padY(s)] = readSingle(t); });
-    single(Text11, [](PanelRec& r, int s, const std::string& t) { r.max_val[padY(s)] = readSingle(t); });
-    single(Text7, [](PanelRec& r, int s, const std::string& t) { r.curve[s] = storedExponent(t); });
+    single(Text4, [](PanelRecord& r, int s, const std::string& t) { r.min_val[s] = readSingle(t); });
+    single(Text5, [](PanelRecord& r, int s, const std::string& t) { r.max_val[s] = readSingle(t); });
+    single(Text6, [](PanelRecord& r, int s, const std::string& t) { r.min_val[padY(s)] = readSingle(t); });
+    single(Text11, [](PanelRecord& r, int s, const std::string& t) { r.max_val[padY(s)] = readSingle(t); });
+    single(Text7, [](PanelRecord& r, int s, const std::string& t) { r.curve[s] = storedExponent(t); });
     // The Y exponent box stores its axis's exponent as the X box does.
-    single(Text12, [](PanelRec& r, int s, const std::string& t) { r.curve[padY(s)] = storedExponent(t); });
+    single(Text12, [](PanelRecord& r, int s, const std::string& t) { r.curve[padY(s)] = storedExponent(t); });
     connect(Text3, &QPlainTextEdit::textChanged, this, [this] { rec().comments[st_.SelPad] = storedComment(Text3); });
     connect(Text13, &QPlainTextEdit::textChanged, this,
             [this] { rec().comments[padY(st_.SelPad)] = storedComment(Text13); });
-    connect(Text2, &QLineEdit::textChanged, this, &XYin7::Text2_Change);
+    connect(Text2, &QLineEdit::textChanged, this, &XyPanel::Text2_Change);
     for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text14), static_cast<QWidget*>(Text15)})
         w->installEventFilter(this);
 
-    connect(NoteOnCeck, &QCheckBox::toggled, this, &XYin7::NoteOnCeck_Click);
-    connect(Send_button, &QPushButton::clicked, this, &XYin7::Send_button_Click);
-    connect(ccCallButton, &QPushButton::clicked, this, &XYin7::ccCallButton_Click);
-    connect(PfieldButton, &QPushButton::clicked, this, &XYin7::PfieldButton_Click);
-    connect(ValuesList_button, &QPushButton::clicked, this, &XYin7::ValuesList_button_Click);
+    connect(NoteOnCeck, &QCheckBox::toggled, this, &XyPanel::NoteOnCeck_Click);
+    connect(Send_button, &QPushButton::clicked, this, &XyPanel::Send_button_Click);
+    connect(ccCallButton, &QPushButton::clicked, this, &XyPanel::ccCallButton_Click);
+    connect(PfieldButton, &QPushButton::clicked, this, &XyPanel::PfieldButton_Click);
+    connect(ValuesList_button, &QPushButton::clicked, this, &XyPanel::ValuesList_button_Click);
 }
 
-bool XYin7::eventFilter(QObject* watched, QEvent* e) {
+bool XyPanel::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusOut) {
         // Leaving for another window or a context menu is not leaving the box.
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
@@ -305,19 +305,19 @@ bool XYin7::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- creation, refresh, window state ----
 
-void XYin7::Form_Load() {
+void XyPanel::Form_Load() {
     created_ = true;
     fillFromRecord();
     Text1_LostFocus();
 }
 
-void XYin7::showEvent(QShowEvent* e) {
+void XyPanel::showEvent(QShowEvent* e) {
     if (!created_) Form_Load();
     QWidget::showEvent(e);
     outerSize_.applyPending(*this);
 }
 
-void XYin7::update() {
+void XyPanel::loadFromRecord() {
     if (!created_) {
         Form_Load();
         return;
@@ -325,8 +325,8 @@ void XYin7::update() {
     fillFromRecord();
 }
 
-void XYin7::fillFromRecord() {
-    PanelRec& r = rec();
+void XyPanel::fillFromRecord() {
+    PanelRecord& r = rec();
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
         outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
@@ -356,8 +356,8 @@ void XYin7::fillFromRecord() {
     }
 }
 
-void XYin7::fill_DD() {
-    PanelRec& r = rec();
+void XyPanel::storeWindowState() {
+    PanelRecord& r = rec();
     const Qt::WindowStates ws = windowState();
     r.win_state = ws & Qt::WindowMinimized ? 1 : ws & Qt::WindowMaximized ? 2 : 0;
     r.note_on = NoteOnCeck->isChecked() ? 1 : 0;
@@ -370,29 +370,29 @@ void XYin7::fill_DD() {
     }
 }
 
-void XYin7::resizeEvent(QResizeEvent* e) {
+void XyPanel::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     outerSize_.applyPending(*this);
 }
 
-void XYin7::moveEvent(QMoveEvent* e) {
+void XyPanel::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     outerSize_.applyPending(*this);
 }
 
-void XYin7::closeEvent(QCloseEvent* e) {
+void XyPanel::closeEvent(QCloseEvent* e) {
     // The window object lives on: the main window's switch hides it and marks it closed.
     // Without that switch a close would leave the switch out of step, so it is refused.
     e->ignore();
     if (!env_.uncheckPanelSwitch) return;
-    env_.uncheckPanelSwitch(ndx_);
-    fill_DD();
+    env_.uncheckPanelSwitch(panelIndex_);
+    storeWindowState();
 }
 
 // ---- tool strip ----
 
-void XYin7::loadToolStrip(int k) {
-    const PanelRec& r = rec();
+void XyPanel::loadToolStrip(int k) {
+    const PanelRecord& r = rec();
     const auto x = static_cast<std::size_t>(padX(k)), y = static_cast<std::size_t>(padY(k));
     Text14->setPlainText(qs(plainText(ccNumber(r, padX(k)))));
     Text15->setPlainText(qs(plainText(ccNumber(r, padY(k)))));
@@ -409,16 +409,16 @@ void XYin7::loadToolStrip(int k) {
     Text12->setText(curveY > 0.0f ? qs(fmtValue(cut7(curveY))) : QStringLiteral("Linear"));
 }
 
-void XYin7::labelControllerNumbers() {
-    const PanelRec& r = rec();
+void XyPanel::labelControllerNumbers() {
+    const PanelRecord& r = rec();
     for (int k = 0; k < kPadCount; ++k) {
         labl_ctlr_num[static_cast<std::size_t>(2 * k)]->setText(qs(signedText(ccNumber(r, padX(k)))));
         labl_ctlr_num[static_cast<std::size_t>(2 * k + 1)]->setText(qs(signedText(ccNumber(r, padY(k)))));
     }
 }
 
-void XYin7::Text1_LostFocus() {
-    PanelRec& r = rec();
+void XyPanel::Text1_LostFocus() {
+    PanelRecord& r = rec();
     const long long typed = roundHalfEven(readNumber(text(Text1)));
     if (typed != r.cc_offset) {
         // A new offset may not push any of the panel's controller numbers past 127.
@@ -431,8 +431,8 @@ void XYin7::Text1_LostFocus() {
     labelControllerNumbers();
 }
 
-void XYin7::ctlrBoxLostFocus(QPlainTextEdit* box, int i) {
-    PanelRec& r = rec();
+void XyPanel::ctlrBoxLostFocus(QPlainTextEdit* box, int i) {
+    PanelRecord& r = rec();
     const long long top = std::max(0, 127 - int(r.cc_offset));
     const long long v = roundHalfEven(readNumber(text(box)) - r.cc_offset);
     r.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp<long long>(v, 0, top));
@@ -440,10 +440,10 @@ void XYin7::ctlrBoxLostFocus(QPlainTextEdit* box, int i) {
     labl_ctlr_num[static_cast<std::size_t>(2 * k + (i >= kPadCount ? 1 : 0))]->setText(qs(signedText(ccNumber(r, i))));
 }
 
-void XYin7::Text14_LostFocus() { ctlrBoxLostFocus(Text14, padX(st_.SelPad)); }
-void XYin7::Text15_LostFocus() { ctlrBoxLostFocus(Text15, padY(st_.SelPad)); }
+void XyPanel::Text14_LostFocus() { ctlrBoxLostFocus(Text14, padX(st_.SelPad)); }
+void XyPanel::Text15_LostFocus() { ctlrBoxLostFocus(Text15, padY(st_.SelPad)); }
 
-void XYin7::Text2_Change() {
+void XyPanel::Text2_Change() {
     // Above 16 the box keeps what was typed and the channel is 16; below 1 it is 1.
     const long long n = roundHalfEven(readNumber(text(Text2)) - 1.0);
     rec().chan = static_cast<std::uint8_t>(std::clamp<long long>(n, 0, 15));
@@ -451,12 +451,12 @@ void XYin7::Text2_Change() {
 
 // ---- pads ----
 
-void XYin7::sendCC(int i, int v) { env_.port.SendShortMsg(kControlChange + rec().chan, ccNumber(rec(), i), v); }
+void XyPanel::sendCC(int i, int v) { env_.port.sendShortMessage(kControlChange + rec().chan, ccNumber(rec(), i), v); }
 
 // An axis value is centred under its pad. A raw press coordinate is wider than its label: it
 // is set a little smaller and, if still too wide, shown from its start, so that what can be
 // seen is its leading digits and never a middle part that reads as another number.
-void XYin7::setAxisText(QLabel* l, const QString& t) {
+void XyPanel::setAxisText(QLabel* l, const QString& t) {
     constexpr double kSmallest = 7.0;
     // The usual case, an axis value 0..127 in a label left plain, needs no measuring.
     constexpr qsizetype kAlwaysFits = 4;
@@ -479,8 +479,8 @@ void XYin7::setAxisText(QLabel* l, const QString& t) {
     l->setText(t);
 }
 
-void XYin7::showAxes(int k, int X, int Y) {
-    const PanelRec& r = rec();
+void XyPanel::showAxes(int k, int X, int Y) {
+    const PanelRecord& r = rec();
     const auto x = static_cast<std::size_t>(padX(k)), y = static_cast<std::size_t>(padY(k));
     setAxisText(label1[x], qs(signedText(X)));
     setAxisText(Ylabel[x], qs(signedText(Y)));
@@ -488,7 +488,7 @@ void XYin7::showAxes(int k, int X, int Y) {
     ValoreY[x]->setText(qs(shownScaledText(Y, r.min_val[y], r.max_val[y], text(Text12))));
 }
 
-void XYin7::Picture1_MouseDown(int k, Qt::MouseButton, int, float x, float y) {
+void XyPanel::Picture1_MouseDown(int k, Qt::MouseButton, int, float x, float y) {
     st_.Dragging = -1;
     st_.SelPad = static_cast<std::int16_t>(k);
     setAxisText(label1[static_cast<std::size_t>(k)], qs(signedDecimalText(x)));
@@ -496,14 +496,14 @@ void XYin7::Picture1_MouseDown(int k, Qt::MouseButton, int, float x, float y) {
     Picture1[static_cast<std::size_t>(k)]->setCross(x, y);
     const auto vx = static_cast<std::int16_t>(padPressValue(x));
     const auto vy = static_cast<std::int16_t>(padPressValue(y));
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     r.values[static_cast<std::size_t>(padX(k))] = vx;
     r.values[static_cast<std::size_t>(padY(k))] = vy;
     st_.DownX[static_cast<std::size_t>(k)] = vx;
     st_.DownY[static_cast<std::size_t>(k)] = vy;
 }
 
-void XYin7::Picture1_MouseMove(int k, Qt::MouseButtons, int, float x, float y) {
+void XyPanel::Picture1_MouseMove(int k, Qt::MouseButtons, int, float x, float y) {
     if (st_.Dragging != -1) return;
     const int X = padMoveValue(x), Y = padMoveValue(y);
     if (env_.options.updateOption() && env_.options.updateAlways()) {
@@ -513,55 +513,55 @@ void XYin7::Picture1_MouseMove(int k, Qt::MouseButtons, int, float x, float y) {
     const auto kk = static_cast<std::size_t>(k);
     if (X != st_.LastMoveX[kk]) sendCC(padX(k), X);
     if (Y != st_.LastMoveY[kk]) sendCC(padY(k), Y);
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     r.values[static_cast<std::size_t>(padX(k))] = static_cast<std::int16_t>(X);
     r.values[static_cast<std::size_t>(padY(k))] = static_cast<std::int16_t>(Y);
     st_.LastMoveX[kk] = static_cast<std::int16_t>(X);
     st_.LastMoveY[kk] = static_cast<std::int16_t>(Y);
 }
 
-void XYin7::Picture1_MouseUp(int k, Qt::MouseButton, int, float x, float y) {
+void XyPanel::Picture1_MouseUp(int k, Qt::MouseButton, int, float x, float y) {
     st_.Dragging = 0;
     const int X = padMoveValue(x), Y = padMoveValue(y);
     if (env_.options.updateOption()) showAxes(k, X, Y);
     Picture1[static_cast<std::size_t>(k)]->setCross(float(X), float(Y));
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     r.values[static_cast<std::size_t>(padX(k))] = static_cast<std::int16_t>(X);
     r.values[static_cast<std::size_t>(padY(k))] = static_cast<std::int16_t>(Y);
     if (env_.options.autoNote()) {
-        env_.port.SendShortMsg(kNoteOn + rec().chan, kAutoNote, kAutoNoteVelocity);
+        env_.port.sendShortMessage(kNoteOn + rec().chan, kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
         sendCC(padX(k), X);
         sendCC(padY(k), Y);
         processPendingEvents();
-        env_.port.SendShortMsg(kNoteOff + rec().chan, kAutoNote, 0);
+        env_.port.sendShortMessage(kNoteOff + rec().chan, kAutoNote, 0);
     } else {
         sendCC(padX(k), X);
         sendCC(padY(k), Y);
     }
 }
 
-void XYin7::Picture1_GotFocus(int k) {
+void XyPanel::Picture1_GotFocus(int k) {
     if (env_.options.updateOption()) {
         st_.SelPad = static_cast<std::int16_t>(k);
         loadToolStrip(k);
     }
     XyPad* pad = Picture1[static_cast<std::size_t>(k)];
-    const PanelRec& r = rec();
+    const PanelRecord& r = rec();
     pad->setFocusedLook(true);
     pad->setCross(r.values[static_cast<std::size_t>(padX(k))], r.values[static_cast<std::size_t>(padY(k))]);
 }
 
-void XYin7::Picture1_LostFocus(int k) {
+void XyPanel::Picture1_LostFocus(int k) {
     XyPad* pad = Picture1[static_cast<std::size_t>(k)];
-    const PanelRec& r = rec();
+    const PanelRecord& r = rec();
     pad->setFocusedLook(false);
     pad->setCross(r.values[static_cast<std::size_t>(padX(k))], r.values[static_cast<std::size_t>(padY(k))]);
 }
 
 // ---- sending controls ----
 
-void XYin7::NoteOnCeck_Click() {
+void XyPanel::NoteOnCeck_Click() {
     // A channel box that holds no number reads as 0 and becomes "1", as 0 does.
     long long n = roundHalfEven(readNumber(text(Text10)) - 1.0);
     if (n < 0) {
@@ -574,18 +574,18 @@ void XYin7::NoteOnCeck_Click() {
     // Note and velocity are held to what a MIDI data byte can carry.
     const auto note = static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(text(Text8))), 0, 127));
     const auto vel = static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(text(Text9))), 0, 127));
-    PanelRec& r = rec();
+    PanelRecord& r = rec();
     r.note_chan = static_cast<std::uint8_t>(n);
     r.note_num = static_cast<std::uint8_t>(note);
     r.note_vel = static_cast<std::uint8_t>(vel);
     const int status = (NoteOnCeck->isChecked() ? kNoteOn : kNoteOff) + static_cast<int>(n);
-    env_.port.SendShortMsg(status, note, vel);
+    env_.port.sendShortMessage(status, note, vel);
 }
 
-void XYin7::Send_button_Click() {
+void XyPanel::Send_button_Click() {
     const bool autoNote = env_.options.autoNote();
     if (autoNote) {
-        env_.port.SendShortMsg(kNoteOn + rec().chan, kAutoNote, kAutoNoteVelocity);
+        env_.port.sendShortMessage(kNoteOn + rec().chan, kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
     }
     for (int k = 0; k < kPadCount; ++k) {
@@ -596,23 +596,23 @@ void XYin7::Send_button_Click() {
     }
     if (autoNote) {
         processPendingEvents();
-        env_.port.SendShortMsg(kNoteOff + rec().chan, kAutoNote, 0);
+        env_.port.sendShortMessage(kNoteOff + rec().chan, kAutoNote, 0);
     }
 }
 
 // ---- exports ----
 
-void XYin7::ccCallButton_Click() {
+void XyPanel::ccCallButton_Click() {
     const auto items = padExportItems(rec());
     env_.board.appendText(ccCallBlock(rec().chan, items, padExportStyle()));
 }
 
-void XYin7::PfieldButton_Click() {
+void XyPanel::PfieldButton_Click() {
     const auto items = padExportItems(rec());
     env_.board.appendText(pFieldsBlock(items, padExportStyle()));
 }
 
-void XYin7::ValuesList_button_Click() {
+void XyPanel::ValuesList_button_Click() {
     const auto items = padExportItems(rec());
     env_.board.appendText(valuesListBlock(rec().chan, items, padExportStyle()));
 }
@@ -621,17 +621,17 @@ void XYin7::ValuesList_button_Click() {
 
 // Only keys that reach the window itself go to the keyboard panel: a key pressed while one
 // of the window's controls holds the focus belongs to that control alone.
-void XYin7::keyPressEvent(QKeyEvent* e) {
+void XyPanel::keyPressEvent(QKeyEvent* e) {
     QWidget* f = focusWidget();
     if (!env_.keys || (f && f != this)) return QWidget::keyPressEvent(e);
-    if (const int code = virtualKeyCode(*e)) env_.keys->Form_KeyDown(code, shiftState(*e));
+    if (const int code = virtualKeyCode(*e)) env_.keys->pcKeyDown(code, shiftState(*e));
     e->accept();
 }
 
-void XYin7::keyReleaseEvent(QKeyEvent* e) {
+void XyPanel::keyReleaseEvent(QKeyEvent* e) {
     QWidget* f = focusWidget();
     if (!env_.keys || (f && f != this)) return QWidget::keyReleaseEvent(e);
-    if (const int code = virtualKeyCode(*e)) env_.keys->Form_KeyUp(code, shiftState(*e));
+    if (const int code = virtualKeyCode(*e)) env_.keys->pcKeyUp(code, shiftState(*e));
     e->accept();
 }
 

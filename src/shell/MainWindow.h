@@ -2,17 +2,17 @@
 // The main window: menus and the button area with the file buttons, the MIDI setup button,
 // the nine panel switches and the global options. The panels read the options from its
 // controls at the moment of each event (MainOptions). Its height is held at
-// ButtonAreaHeight; closing it closes the MIDI output and ends the program.
+// buttonAreaHeight; closing it closes the MIDI output and ends the program.
 #include <QMainWindow>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "model/SetupRec.h"
+#include "model/SetupRecord.h"
 #include "shell/CopyBoard.h"
-#include "shell/PanelEnv.h"
-#include "shell/PanelWindow.h"
+#include "ui/PanelEnv.h"
+#include "ui/PanelWindow.h"
 
 class QAction;
 class QCheckBox;
@@ -21,19 +21,20 @@ class QAbstractButton;
 namespace zelk {
 
 class MidiPort;
-class MIDISetupForm;
+class MidiDeviceDialog;
 class Prompts;
 struct AppState;
 
-class frmMain : public QMainWindow, public MainOptions {
+class MainWindow : public QMainWindow, public MainOptions {
     Q_OBJECT
 public:
     // Runs the first steps of start-up: no device open, the start-up record, the nine panel
     // windows made hidden. `startUp` does the rest; production then shows the window.
-    using PanelMaker = std::function<std::unique_ptr<PanelWindow>(int ndx, PanelEnv& env)>;
+    using PanelMaker = std::function<std::unique_ptr<PanelWindow>(int panelIndex, PanelEnv& env)>;
     // `maker` makes the panel windows (tests hand in recording panels).
-    frmMain(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker = {}, QWidget* parent = nullptr);
-    ~frmMain() override;
+    MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker = {},
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The setup file named on the command line is loaded and applied; without one (or when
     // it cannot be loaded, after saying why) the About window is shown modally and the
@@ -55,22 +56,22 @@ public:
     void setAutoNote(bool on);
     bool buttonAreaShown() const;
     void setButtonAreaShown(bool shown);
-    int ButtonAreaHeight() const { return buttonAreaHeight_; }
+    int buttonAreaHeight() const { return buttonAreaHeight_; }
 
     AppState& state() { return state_; }
     MidiPort& port() { return port_; }
     Prompts& prompts() { return prompts_; }
     CopyBoard& copyBoard() { return board_; }
-    PanelWindow& panelForm(int ndx) { return *PanelForms_.at(static_cast<std::size_t>(ndx)); }
+    PanelWindow& panelWindow(int panelIndex) { return *panels_.at(static_cast<std::size_t>(panelIndex)); }
     PanelEnv& panelEnv() { return env_; }
 
     // The MIDI device setup dialog: shown modally, or its lists set from the record.
-    MIDISetupForm& midiSetupForm();
-    void showMidiSetup();
+    MidiDeviceDialog& midiDeviceDialog();
+    void showMidiDeviceDialog();
     void selectStoredDevices();
     void showAboutModal();
 
-    // The caption SetTitles gives panel i; it is set again whenever the panel is shown, since
+    // The caption setTitles gives panel i; it is set again whenever the panel is shown, since
     // a panel's first showing sets up the window and with it its own start caption.
     void setPanelCaption(int i, const QString& caption);
 
@@ -102,9 +103,9 @@ private:
     Prompts& prompts_;
     CopyBoard board_;
     PanelEnv env_;
-    std::array<std::unique_ptr<PanelWindow>, kPanelCount> PanelForms_{};
+    std::array<std::unique_ptr<PanelWindow>, kPanelCount> panels_{};
     int buttonAreaHeight_ = 2445;
-    std::array<QString, kPanelCount> panelCaption_{};  // empty until the first SetTitles
+    std::array<QString, kPanelCount> panelCaption_{};  // empty until the first setTitles
     bool ended_ = false;
 
     struct MidiDialog;

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/Prompts.h"
+#include "ui/Prompts.h"
 
 namespace zelk {
 

@@ -1,4 +1,4 @@
-#include "panels/keyboard/Keyboard.h"
+#include "panels/keyboard/KeyboardPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include "panels/keyboard/KeyCodes.h"
 #include "panels/keyboard/KeyboardDefaults.h"
 #include "panels/sliders/NumberText.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
@@ -36,10 +36,10 @@ constexpr int kOctaveLabelHeight = 195;
 constexpr int kOctaveLabelWidth = 600;
 
 constexpr int kOffsetLimit = 64;
-constexpr int kLastIndex = kKbdEventCount - 1;  // 1001
+constexpr int kLastIndex = kKeyboardEventCount - 1;  // 1001
 constexpr int kSustainOn = 127;
 
-constexpr std::uint8_t kDefaultTypes[Keyboard::kTypeCount] = {128, 144, 160, 176, 192, 208, 224};
+constexpr std::uint8_t kDefaultTypes[KeyboardPanel::kTypeCount] = {128, 144, 160, 176, 192, 208, 224};
 constexpr int kNoteOnType = 144;
 constexpr int kNoteOffType = 128;
 
@@ -103,7 +103,7 @@ void setBoxText(QLineEdit* box, const QString& text) {
 // Installed on the application: every key event passes here before its receiver sees it.
 class KeyUpWatch : public QObject {
 public:
-    explicit KeyUpWatch(Keyboard& keyboard) : keyboard_(keyboard) {}
+    explicit KeyUpWatch(KeyboardPanel& keyboard) : keyboard_(keyboard) {}
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
@@ -112,13 +112,13 @@ protected:
     }
 
 private:
-    Keyboard& keyboard_;
+    KeyboardPanel& keyboard_;
 };
 
-Keyboard::Keyboard(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) {
+KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Keyboard"));
-    setObjectName(QStringLiteral("Keyboard"));
+    setObjectName(QStringLiteral("keyboardPanel"));
     // The strip's places are tight: a small UI font keeps every caption readable.
     QFont small = font();
     small.setPixelSize(10);
@@ -150,11 +150,11 @@ Keyboard::Keyboard(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) 
     qApp->installEventFilter(keyUpWatch_.get());
 }
 
-Keyboard::~Keyboard() = default;
+KeyboardPanel::~KeyboardPanel() = default;
 
-int Keyboard::ndx() const { return kKeyboardNdx; }
+int KeyboardPanel::panelIndex() const { return kKeyboardPanel; }
 
-void Keyboard::buildKeys() {
+void KeyboardPanel::buildKeys() {
     // White keys first, so that the black keys lie on top and take the mouse where they overlap.
     for (int pass = 0; pass < 2; ++pass) {
         const bool black = pass == 1;
@@ -216,7 +216,7 @@ void Keyboard::buildKeys() {
     }
 }
 
-void Keyboard::buildStrip() {
+void KeyboardPanel::buildStrip() {
     ui_.Picture1 = new QWidget(this);
     ui_.Picture1->setGeometry(0, 0, width(), twipsToPx(1605));
 
@@ -293,7 +293,7 @@ void Keyboard::buildStrip() {
     ui_.Text8->setGeometry(twipRect(600, 1170, 1005, 315));
 }
 
-void Keyboard::connectHandlers() {
+void KeyboardPanel::connectHandlers() {
     connect(ui_.Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
     connect(ui_.Text2, &QLineEdit::textChanged, this, [this] { DataBox_Change(ui_.Text2); });
     connect(ui_.Text3, &QLineEdit::textChanged, this, [this] { DataBox_Change(ui_.Text3); });
@@ -320,7 +320,7 @@ void Keyboard::connectHandlers() {
 }
 
 // Filled when first shown, first updated or first reached by a key: by then a loaded setup is in.
-void Keyboard::Form_Load() {
+void KeyboardPanel::Form_Load() {
     loaded_ = true;
     std::copy(std::begin(kDefaultTypes), std::end(kDefaultTypes), MsgTypes_.begin());
     for (int i = 0; i < 16; ++i) ui_.Label9[static_cast<std::size_t>(i)]->setText(qs(plainText(12 * i)));
@@ -334,28 +334,28 @@ void Keyboard::Form_Load() {
     Data1Offset_ = Data2Offset_ = 0;
 }
 
-void Keyboard::update() {
+void KeyboardPanel::loadFromRecord() {
     ensureLoaded();
     setBoxText(ui_.Text8, qs(signedText(env_.state.setup.KbdSetBase)));
 }
 
-void Keyboard::showEvent(QShowEvent* event) {
+void KeyboardPanel::showEvent(QShowEvent* event) {
     ensureLoaded();
     QWidget::showEvent(event);
 }
 
-void Keyboard::resizeEvent(QResizeEvent* event) {
+void KeyboardPanel::resizeEvent(QResizeEvent* event) {
     ui_.Picture1->setGeometry(0, 0, width(), twipsToPx(1605));
     QWidget::resizeEvent(event);
 }
 
-Keyboard::Mode Keyboard::mode() const {
+KeyboardPanel::Mode KeyboardPanel::mode() const {
     if (ui_.Option2[1]->isChecked()) return Mode::Edit;
     if (ui_.Option2[2]->isChecked()) return Mode::Show;
     return Mode::Play;
 }
 
-int Keyboard::selectedType() const {
+int KeyboardPanel::selectedType() const {
     for (int t = 0; t < kTypeCount; ++t)
         if (ui_.Option1[static_cast<std::size_t>(t)]->isChecked()) return MsgTypes_[static_cast<std::size_t>(t)];
     return MsgTypes_[1];
@@ -363,37 +363,38 @@ int Keyboard::selectedType() const {
 
 // ---- sending -------------------------------------------------------------------------------
 
-void Keyboard::sendEvent(int status, int data1, int data2) {
-    env_.port.SendShortMsg(status, std::clamp(data1 + Data1Offset_, 0, 127), std::clamp(data2 + Data2Offset_, 0, 127));
+void KeyboardPanel::sendEvent(int status, int data1, int data2) {
+    env_.port.sendShortMessage(status, std::clamp(data1 + Data1Offset_, 0, 127),
+                               std::clamp(data2 + Data2Offset_, 0, 127));
 }
 
-void Keyboard::keyDown(int index, int /*shift*/) {
+void KeyboardPanel::keyDown(int index, int /*shift*/) {
     if (index < 0 || index > kLastIndex) return;
-    const KbdEvent& e = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
+    const KeyboardEvent& e = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
     sendEvent(e.msg_type + e.chan, e.data1, e.data2);
 }
 
 // A note-on is released by a note-off with the event's velocity (plus the offset as it is now).
-void Keyboard::releaseEvent(int index) {
+void KeyboardPanel::releaseEvent(int index) {
     if (index < 0 || index > kLastIndex) return;
-    const KbdEvent& e = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
+    const KeyboardEvent& e = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
     if (e.msg_type == kNoteOnType) sendEvent(kNoteOffType + e.chan, e.data1, e.data2);
 }
 
-bool Keyboard::isHeld(int chan, int data1) const {
+bool KeyboardPanel::isHeld(int chan, int data1) const {
     return std::any_of(HeldNotes_.begin(), HeldNotes_.end(),
                        [&](const HeldNote& h) { return h.chan == chan && h.data1 == data1; });
 }
 
-void Keyboard::setHeld(int chan, int data1, int data2, int keyCode) {
+void KeyboardPanel::setHeld(int chan, int data1, int data2, int keyCode) {
     if (!isHeld(chan, data1)) HeldNotes_.push_back({chan, data1, data2, keyCode});
 }
 
-void Keyboard::clearHeld(int chan, int data1) {
+void KeyboardPanel::clearHeld(int chan, int data1) {
     std::erase_if(HeldNotes_, [&](const HeldNote& h) { return h.chan == chan && h.data1 == data1; });
 }
 
-void Keyboard::releasePcKeys() {
+void KeyboardPanel::releasePcKeys() {
     flushKeyUp();
     const std::vector<HeldNote> held = std::move(HeldNotes_);
     HeldNotes_.clear();
@@ -407,7 +408,7 @@ void Keyboard::releasePcKeys() {
 
 // ---- on-screen keys ------------------------------------------------------------------------
 
-void Keyboard::tastoMouseDown(int k, int /*shift*/) {
+void KeyboardPanel::tastoMouseDown(int k, int /*shift*/) {
     flushKeyUp();
     ensureLoaded();
     const int index = k + env_.state.setup.KbdSetBase;
@@ -419,13 +420,13 @@ void Keyboard::tastoMouseDown(int k, int /*shift*/) {
     setIndexBox(index);
 }
 
-void Keyboard::tastoMouseUp(int k, int /*shift*/) {
+void KeyboardPanel::tastoMouseUp(int k, int /*shift*/) {
     flushKeyUp();
     ensureLoaded();
     if (mode() == Mode::Play) releaseEvent(k + env_.state.setup.KbdSetBase);
 }
 
-void Keyboard::tastoMouseMove(int k, int shift) {
+void KeyboardPanel::tastoMouseMove(int k, int shift) {
     flushKeyUp();
     if ((k != LastKey_ || shift != LastShift_) && (shift & 2)) {
         ui_.tasto[static_cast<std::size_t>(k)]->setFocus();
@@ -441,7 +442,7 @@ void Keyboard::tastoMouseMove(int k, int shift) {
 
 // ---- PC keys -------------------------------------------------------------------------------
 
-void Keyboard::Form_KeyDown(int keyCode, int shift) {
+void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     ensureLoaded();
     std::erase_if(watchedUps_, [&](const WatchedUp& w) { return w.keyCode == keyCode; });
     if (pendingUp_ && pendingUp_->keyCode == keyCode) {
@@ -455,7 +456,7 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
         tastoMouseDown(LastKey_, shift);
         CtrlHeld_ = true;
     }
-    const SetupRec& setup = env_.state.setup;
+    const SetupRecord& setup = env_.state.setup;
     const Mode m = mode();
     if (m == Mode::Play) {
         if (shift & 4) {
@@ -472,7 +473,7 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
         if (slot == kNoKey) return;
         const auto index = eventIndex(setup, slot);
         if (!index) return;
-        const KbdEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
+        const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
         // A held note-on key's auto-repeat plays nothing more.
         if (e.msg_type == kNoteOnType && isHeld(e.chan, e.data1)) return;
         keyDown(*index, shift);
@@ -485,7 +486,7 @@ void Keyboard::Form_KeyDown(int keyCode, int shift) {
 // X servers repeat a held key as key-up and key-down pairs that arrive together, and Qt does
 // not always see them as a repeat. A key-up therefore takes effect a moment later (or at once
 // when another key comes first); a key-down of the same key within that moment cancels it.
-void Keyboard::Form_KeyUp(int keyCode, int shift) {
+void KeyboardPanel::pcKeyUp(int keyCode, int shift) {
     ensureLoaded();
     for (WatchedUp& w : watchedUps_)
         if (w.keyCode == keyCode) w.passedOn = true;
@@ -494,7 +495,7 @@ void Keyboard::Form_KeyUp(int keyCode, int shift) {
     upTimer_.start();
 }
 
-void Keyboard::flushKeyUp() {
+void KeyboardPanel::flushKeyUp() {
     if (!pendingUp_) return;
     const PendingUp up = *pendingUp_;
     pendingUp_.reset();
@@ -502,7 +503,7 @@ void Keyboard::flushKeyUp() {
     keyUpNow(up.keyCode, up.shift);
 }
 
-void Keyboard::keyUpNow(int keyCode, int shift) {
+void KeyboardPanel::keyUpNow(int keyCode, int shift) {
     if (shift == 0 && CtrlHeld_) {
         tastoMouseUp(LastKey_, shift);
         CtrlHeld_ = false;
@@ -512,24 +513,24 @@ void Keyboard::keyUpNow(int keyCode, int shift) {
     // while it was down: looking the key up again would leave that note sounding and the key
     // blocked by its held flag.
     if (releaseOwnNote(keyCode)) return;
-    const SetupRec& setup = env_.state.setup;
+    const SetupRecord& setup = env_.state.setup;
     if (mode() != Mode::Play || keyCode < 0 || keyCode > 255) return;
     const int slot = setup.KeyMap[static_cast<std::size_t>(keyCode)];
     if (slot == kNoKey) return;
     const auto index = eventIndex(setup, slot);
     if (!index) return;
-    const KbdEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
+    const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
     if (e.msg_type == kNoteOnType) {
         releaseEvent(*index);
         clearHeld(e.chan, e.data1);
     }
 }
 
-bool Keyboard::holdsNote(int keyCode) const {
+bool KeyboardPanel::holdsNote(int keyCode) const {
     return std::any_of(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; });
 }
 
-bool Keyboard::releaseOwnNote(int keyCode) {
+bool KeyboardPanel::releaseOwnNote(int keyCode) {
     const auto own =
         std::find_if(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; });
     if (own == HeldNotes_.end()) return false;
@@ -542,7 +543,7 @@ bool Keyboard::releaseOwnNote(int keyCode) {
 // A key-up seen here comes before the panel that receives it passes it on (if it does): the
 // check waits the same grace moment as a passed-on key-up, so that the X server's repeat
 // (up and down together) is not taken for a release either.
-void Keyboard::watchKey(const QEvent& event) {
+void KeyboardPanel::watchKey(const QEvent& event) {
     const QEvent::Type type = event.type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return;
     const int code = virtualKeyCode(static_cast<const QKeyEvent&>(event));  // 0 for a marked repeat's key-up
@@ -561,11 +562,11 @@ void Keyboard::watchKey(const QEvent& event) {
 }
 
 // Only what PC keys hold: a sustain ticked by a click stays for the user to lift.
-bool Keyboard::keyUpLetsGo(int keyCode, int shift) const {
+bool KeyboardPanel::keyUpLetsGo(int keyCode, int shift) const {
     return holdsNote(keyCode) || (shift == 0 && CtrlHeld_) || (!(shift & 4) && sustainByAlt_);
 }
 
-void Keyboard::checkWatchedUps() {
+void KeyboardPanel::checkWatchedUps() {
     const auto now = std::chrono::steady_clock::now();
     std::vector<WatchedUp> unanswered;
     std::erase_if(watchedUps_, [&](const WatchedUp& w) {
@@ -595,15 +596,15 @@ void Keyboard::checkWatchedUps() {
     watchTimer_.start(static_cast<int>(std::max<long long>(wait, 1)));
 }
 
-void Keyboard::showModeKey(int keyCode) {
-    const SetupRec& setup = env_.state.setup;
+void KeyboardPanel::showModeKey(int keyCode) {
+    const SetupRecord& setup = env_.state.setup;
     const int slot = keyCode >= 0 && keyCode <= 255 ? setup.KeyMap[static_cast<std::size_t>(keyCode)] : kNoKey;
     if (slot == kNoKey) {
         ui_.Text4->setText(QString::fromLatin1(kNotAssigned));
         return;
     }
     if (const auto index = eventIndex(setup, slot)) {
-        const KbdEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
+        const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
         ui_.Text1->setText(qs(plainText(e.chan + 1)));
         ui_.Text2->setText(qs(plainText(e.data1)));
         ui_.Text3->setText(qs(plainText(e.data2)));
@@ -612,9 +613,9 @@ void Keyboard::showModeKey(int keyCode) {
     showKeyInShortcutBox(keyCode);
 }
 
-void Keyboard::showKeyInShortcutBox(int keyCode) { ui_.Text4->setText(keyText(keyCode)); }
+void KeyboardPanel::showKeyInShortcutBox(int keyCode) { ui_.Text4->setText(keyText(keyCode)); }
 
-bool Keyboard::eventFilter(QObject* watched, QEvent* event) {
+bool KeyboardPanel::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == ui_.Text7) {
         if (type == QEvent::FocusIn) IndexBoxFocus_ = true;
@@ -631,9 +632,9 @@ bool Keyboard::eventFilter(QObject* watched, QEvent* event) {
     const int shift = shiftState(*key);
     if (code != 0) {
         if (type == QEvent::KeyPress)
-            Form_KeyDown(code, shift);
+            pcKeyDown(code, shift);
         else
-            Form_KeyUp(code, shift);
+            pcKeyUp(code, shift);
     }
     // The control still gets its key, once. The parents (which preview keys too) never see it
     // again, so a key a control ignores is not played twice on its way up.
@@ -647,9 +648,9 @@ bool Keyboard::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- key data strip ------------------------------------------------------------------------
 
-void Keyboard::showIndex(int index) {
-    const SetupRec& setup = env_.state.setup;
-    const KbdEvent& e = setup.KbdEvents[static_cast<std::size_t>(index)];
+void KeyboardPanel::showIndex(int index) {
+    const SetupRecord& setup = env_.state.setup;
+    const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(index)];
     ui_.Text1->setText(qs(plainText(e.chan + 1)));
     ui_.Text2->setText(qs(plainText(e.data1)));
     ui_.Text3->setText(qs(plainText(e.data2)));
@@ -664,9 +665,9 @@ void Keyboard::showIndex(int index) {
     ui_.Text4->setText(QString::fromLatin1(kNotAssigned));
 }
 
-void Keyboard::setIndexBox(int index) { ui_.Text7->setText(qs(plainText(index))); }
+void KeyboardPanel::setIndexBox(int index) { ui_.Text7->setText(qs(plainText(index))); }
 
-void Keyboard::Text1_Change() {
+void KeyboardPanel::Text1_Change() {
     const double v = boxValue(ui_.Text1);
     if (v < 1)
         ui_.Text1->setText(QStringLiteral(" 1"));
@@ -674,7 +675,7 @@ void Keyboard::Text1_Change() {
         ui_.Text1->setText(QStringLiteral("16"));
 }
 
-void Keyboard::DataBox_Change(QLineEdit* box) {
+void KeyboardPanel::DataBox_Change(QLineEdit* box) {
     const double v = boxValue(box);
     if (v < 0)
         box->setText(QStringLiteral("0"));
@@ -683,7 +684,7 @@ void Keyboard::DataBox_Change(QLineEdit* box) {
 }
 
 // The index box holds 0..1001, the whole table; a value outside is pulled in and shown there.
-void Keyboard::Text7_Change() {
+void KeyboardPanel::Text7_Change() {
     const long long i = boxWhole(ui_.Text7);
     const int index = clampInt(i, 0, kLastIndex);
     CurIndex_ = index;
@@ -695,14 +696,14 @@ void Keyboard::Text7_Change() {
 }
 
 // The offset is stored in 16 bits: a typed value beyond is held at the limit, which the box shows.
-void Keyboard::Text8_Change() {
+void KeyboardPanel::Text8_Change() {
     const long long typed = boxWhole(ui_.Text8);
     const int v = clampInt(typed, INT16_MIN, INT16_MAX);
     env_.state.setup.KbdSetBase = static_cast<std::int16_t>(v);
     if (v != typed) setBoxText(ui_.Text8, qs(plainText(v)));
 }
 
-void Keyboard::OffsetBox_Change(QLineEdit* box, QScrollBar* bar) {
+void KeyboardPanel::OffsetBox_Change(QLineEdit* box, QScrollBar* bar) {
     const long long typed = boxWhole(box);
     const int v = clampInt(typed, -kOffsetLimit, kOffsetLimit);
     bar->setValue(-v);
@@ -710,15 +711,16 @@ void Keyboard::OffsetBox_Change(QLineEdit* box, QScrollBar* bar) {
     if (v != typed) setBoxText(box, qs(plainText(v)));
 }
 
-void Keyboard::Check1_Click(bool ticked) {
+void KeyboardPanel::Check1_Click(bool ticked) {
     if (!ticked) sustainByAlt_ = false;
-    for (int ch = 0; ch < 16; ++ch) env_.port.SendShortMsg(kControlChange + ch, kSustainPedal, ticked ? kSustainOn : 0);
+    for (int ch = 0; ch < 16; ++ch)
+        env_.port.sendShortMessage(kControlChange + ch, kSustainPedal, ticked ? kSustainOn : 0);
 }
 
-void Keyboard::Command2_Click() {
-    SetupRec& setup = env_.state.setup;
+void KeyboardPanel::Command2_Click() {
+    SetupRecord& setup = env_.state.setup;
     const int index = clampInt(boxWhole(ui_.Text7), 0, kLastIndex);
-    KbdEvent& e = setup.KbdEvents[static_cast<std::size_t>(index)];
+    KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(index)];
     e.msg_type = static_cast<std::uint8_t>(selectedType());
     e.chan = static_cast<std::uint8_t>(clampInt(boxWhole(ui_.Text1), 1, 16) - 1);
     e.data1 = static_cast<std::uint8_t>(clampInt(boxWhole(ui_.Text2), 0, 127));
@@ -734,27 +736,27 @@ void Keyboard::Command2_Click() {
     if (code >= 0 && code <= 255) setup.KeyMap[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(slot);
 }
 
-void Keyboard::Command3_Click(int which) {
+void KeyboardPanel::Command3_Click(int which) {
     CurIndex_ = which == 0 ? std::max(CurIndex_ - 1, 0) : std::min(CurIndex_ + 1, kLastSetIndex);
     Command2_Click();
     setIndexBox(CurIndex_);
 }
 
 // No offsets here: the test button sends exactly what the boxes say.
-void Keyboard::Command1_MouseDown() { testMessage(selectedType()); }
+void KeyboardPanel::Command1_MouseDown() { testMessage(selectedType()); }
 
-void Keyboard::Command1_MouseUp() {
+void KeyboardPanel::Command1_MouseUp() {
     if (selectedType() == kNoteOnType) testMessage(kNoteOffType);
 }
 
-void Keyboard::testMessage(int type) {
+void KeyboardPanel::testMessage(int type) {
     const auto whole = [](const QLineEdit* box) { return clampInt(boxWhole(box), -1000, 1000); };
-    env_.port.SendShortMsg(whole(ui_.Text1) - 1 + type, whole(ui_.Text2), whole(ui_.Text3));
+    env_.port.sendShortMessage(whole(ui_.Text1) - 1 + type, whole(ui_.Text2), whole(ui_.Text3));
 }
 
-void Keyboard::Option3_Click(int k) {
+void KeyboardPanel::Option3_Click(int k) {
     ensureLoaded();
-    SetupRec& setup = env_.state.setup;
+    SetupRecord& setup = env_.state.setup;
     setup.KbdSetBase = static_cast<std::int16_t>(kSetSize * k);
     ui_.Text8->setText(qs(signedText(setup.KbdSetBase)));
     for (int i = 0; i < 16; ++i)

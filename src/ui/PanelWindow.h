@@ -1,8 +1,6 @@
 #pragma once
 // The one interface through which the main window and setup open/save drive every panel
 // window (7-bit, 14-bit, XY, keyboard). Concrete panels derive from a QWidget and from this.
-// Note: a panel's update() (fill from record) hides QWidget::update(); a panel that wants a
-// repaint of itself calls QWidget::update() explicitly.
 class QWidget;
 
 namespace zelk {
@@ -11,11 +9,11 @@ class PanelWindow {
 public:
     virtual ~PanelWindow() = default;
 
-    virtual int ndx() const = 0;
-    // Fill the window from Panels[ndx()] (runs the controls' own change handling).
-    virtual void update() = 0;
-    // Copy the window's state into Panels[ndx()]; the keyboard has none.
-    virtual void fill_DD() {}
+    virtual int panelIndex() const = 0;
+    // Fill the window from its record (runs the controls' own change handling).
+    virtual void loadFromRecord() = 0;
+    // Copy the window's state into its record; the keyboard has none.
+    virtual void storeWindowState() {}
     // The layout step run on resize (slider panels); the others have none.
     virtual void layoutPanel() {}
     // "Show toolbars" changed: slider panels show or hide their tool strip and lay out again.

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "model/SetupRec.h"
-#include "shell/PanelEnv.h"
-#include "shell/PanelWindow.h"
+#include "model/SetupRecord.h"
+#include "ui/PanelEnv.h"
+#include "ui/PanelWindow.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -27,26 +27,26 @@ namespace zelk {
 class KeyButton;
 class KeyUpWatch;
 
-class Keyboard : public QWidget, public PanelWindow, public PcKeySink {
+class KeyboardPanel : public QWidget, public PanelWindow, public PcKeySink {
 public:
     static constexpr int kKeyCount = 192;
     static constexpr int kTypeCount = 7;
     static constexpr int kKeyUpGraceMs = 10;
 
-    explicit Keyboard(PanelEnv& env, QWidget* parent = nullptr);
-    ~Keyboard() override;
+    explicit KeyboardPanel(PanelEnv& env, QWidget* parent = nullptr);
+    ~KeyboardPanel() override;
 
     // PanelWindow
-    int ndx() const override;
+    int panelIndex() const override;
     // Shows KbdSetBase in the index offset box (whose change handling stores it back).
-    void update() override;
+    void loadFromRecord() override;
     QWidget* widget() override { return this; }
 
     // PcKeySink: every panel passes its keys here, also while this one is hidden. A key-up acts
     // kKeyUpGraceMs later, or at once when another key or a pointer event comes first, so that
     // a repeat sent as up-and-down together is seen as the repeat it is.
-    void Form_KeyDown(int keyCode, int shift) override;
-    void Form_KeyUp(int keyCode, int shift) override;
+    void pcKeyDown(int keyCode, int shift) override;
+    void pcKeyUp(int keyCode, int shift) override;
 
     // Sends event `index` with the data offsets added; an index outside the table sends nothing.
     void keyDown(int index, int shift);

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "midi/MIDISetupForm.h"
 #include "midi/MidiPort.h"
 #include "midi/RecordingMidiService.h"
-#include "shell/Twips.h"
+#include "shell/MidiDeviceDialog.h"
 #include "support/FakeEnv.h"
+#include "ui/Twips.h"
 
 using namespace zelk;
 using Call = RecordingMidiService::Call;
@@ -32,7 +32,7 @@ struct Dialog : ::testing::Test {
     RecordingMidiService midi;
     MidiPort port{midi};
     test::ScriptedPrompts prompts;
-    MIDISetupForm form{state, port, prompts};
+    MidiDeviceDialog form{state, port, prompts};
 
     Dialog() {
         port.onError = [this](const std::string& t) { prompts.message(t); };
@@ -45,7 +45,7 @@ struct Dialog : ::testing::Test {
         QTimer::singleShot(0, &form, [&] {
             ran = true;
             EXPECT_TRUE(form.isVisible());
-            EXPECT_EQ(form.state(), MIDISetupForm::State::FilledShown);
+            EXPECT_EQ(form.state(), MidiDeviceDialog::State::FilledShown);
             whileShown();
         });
         QTimer::singleShot(10000, &form, [&] {
@@ -138,8 +138,8 @@ TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
     midi.ins = {"I0", "I1"};
     state.setup.MidiOutDev = 1;
     state.setup.MidiInDev = 1;
-    port.OpenMidiOut(1);
-    const MidiService::Handle old = port.hMidiOut;
+    port.openOutput(1);
+    const MidiService::Handle old = port.outputHandle;
     midi.clear();
     showAnd([&] {
         if (GetParam().pickOut >= 0) form.ComboMidiOut->setCurrentIndex(GetParam().pickOut);
@@ -153,8 +153,8 @@ TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
     EXPECT_EQ(midi.calls[1].kind, Call::Close);
     EXPECT_EQ(midi.calls[2].kind, Call::Open);
     EXPECT_EQ(midi.calls[2].arg, GetParam().expectOut);
-    EXPECT_EQ(port.OpenOutDev, GetParam().expectOut);
-    EXPECT_EQ(form.state(), MIDISetupForm::State::FilledHidden);
+    EXPECT_EQ(port.openDevice, GetParam().expectOut);
+    EXPECT_EQ(form.state(), MidiDeviceDialog::State::FilledHidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, DialogOk,
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, DialogOk,
 TEST_F(Dialog, CancelStoresNothingAndLeavesThePortAlone) {
     state.setup.MidiOutDev = 0;
     state.setup.MidiInDev = 0;
-    port.OpenMidiOut(0);
+    port.openOutput(0);
     midi.clear();
     showAnd([&] {
         form.ComboMidiOut->setCurrentIndex(1);
@@ -173,8 +173,8 @@ TEST_F(Dialog, CancelStoresNothingAndLeavesThePortAlone) {
     EXPECT_EQ(state.setup.MidiOutDev, 0);
     EXPECT_EQ(state.setup.MidiInDev, 0);
     EXPECT_TRUE(midi.calls.empty());
-    EXPECT_EQ(port.OpenOutDev, 0);
-    EXPECT_EQ(form.state(), MIDISetupForm::State::NotFilled);
+    EXPECT_EQ(port.openDevice, 0);
+    EXPECT_EQ(form.state(), MidiDeviceDialog::State::NotFilled);
 }
 
 TEST_F(Dialog, EscapeDiscardsLikeCancel) {
@@ -184,7 +184,7 @@ TEST_F(Dialog, EscapeDiscardsLikeCancel) {
     });
     EXPECT_EQ(state.setup.MidiOutDev, 0);
     EXPECT_TRUE(midi.calls.empty());
-    EXPECT_EQ(form.state(), MIDISetupForm::State::NotFilled);
+    EXPECT_EQ(form.state(), MidiDeviceDialog::State::NotFilled);
 }
 
 // The three states: which steps fill the dialog from the service, and where they end.
@@ -192,7 +192,7 @@ enum Step { ShowOk, ShowCancel, Select };
 struct StateCase {
     const char* name;
     std::vector<Step> steps;
-    MIDISetupForm::State end;
+    MidiDeviceDialog::State end;
     int fillings;
 };
 struct DialogStates : Dialog, ::testing::WithParamInterface<StateCase> {};
@@ -211,7 +211,7 @@ TEST_P(DialogStates, FillOnlyWhenNotFilled) {
     EXPECT_EQ(midi.inCountCalls, GetParam().fillings);
 }
 
-using S = MIDISetupForm::State;
+using S = MidiDeviceDialog::State;
 INSTANTIATE_TEST_SUITE_P(
     Steps, DialogStates,
     ::testing::Values(StateCase{"Start", {}, S::NotFilled, 0}, StateCase{"Select", {Select}, S::FilledHidden, 1},
@@ -259,7 +259,7 @@ TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
     EXPECT_EQ(midi.calls[0].arg, -1);  // the service's default device
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1], "Fake MIDI error 2");
-    EXPECT_EQ(port.OpenOutDev, kNoDevice);
+    EXPECT_EQ(port.openDevice, kNoDevice);
 
     showAnd([&] { clickCancel(); });  // still filled: no message
     EXPECT_EQ(prompts.messages.size(), 2u);

@@ -1,16 +1,16 @@
-#include "shell/Board.h"
+#include "shell/CopyBoardWindow.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
-Board::Board(QWidget* parent)
+CopyBoardWindow::CopyBoardWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("Board"));
+    setObjectName(QStringLiteral("copyBoardWindow"));
     setWindowTitle(QStringLiteral("Slider Copy Board"));
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(twipRect(1515, 5025, 10440, 6660));
@@ -33,12 +33,12 @@ Board::Board(QWidget* parent)
     layout->addWidget(Text1);
 }
 
-void Board::setText(const std::string& text) {
+void CopyBoardWindow::setText(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text1->setPlainText(shown);
 }
 
-void Board::caretToEnd() { Text1->moveCursor(QTextCursor::End); }
+void CopyBoardWindow::caretToEnd() { Text1->moveCursor(QTextCursor::End); }
 
 }  // namespace zelk

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "shell/QtPrompts.h"
+#include "ui/QtPrompts.h"
 
 using namespace zelk;
 

@@ -1,4 +1,4 @@
-#include "shell/AboutZELK.h"
+#include "shell/AboutWindow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,14 +9,14 @@
 #include <cmath>
 
 #include "Version.h"
-#include "shell/Twips.h"
+#include "ui/Twips.h"
 
 namespace zelk {
 
-AboutZELK::AboutZELK(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("AboutZELK"));
+    setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("About Brondavel"));
     setFixedSize(twipsToPx(6015), twipsToPx(5700));
     QFont base = font();
@@ -57,17 +57,17 @@ AboutZELK::AboutZELK(QWidget* parent)
 }
 
 // The labels and the picture leave mouse presses to the window, so a click anywhere closes it.
-void AboutZELK::mousePressEvent(QMouseEvent* e) {
+void AboutWindow::mousePressEvent(QMouseEvent* e) {
     pressed_ = true;
     e->accept();
 }
 
-void AboutZELK::mouseReleaseEvent(QMouseEvent* e) {
+void AboutWindow::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     if (pressed_) accept();
 }
 
-void AboutZELK::keyPressEvent(QKeyEvent* e) {
+void AboutWindow::keyPressEvent(QKeyEvent* e) {
     // Only keys that type a character close the window; arrows, function keys, Shift do not.
     if (!e->text().isEmpty()) {
         accept();
