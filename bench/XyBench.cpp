@@ -25,7 +25,7 @@ struct Bench {
         panel = std::make_unique<zelk::XyPanel>(6, t.env);
         panel->show();
         QApplication::processEvents();
-        pad = panel->Picture1[3];
+        pad = panel->pad(3);
         send(QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton);
         t.midi.clear();
     }

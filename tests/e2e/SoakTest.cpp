@@ -294,7 +294,7 @@ protected:
     // A press gives the pad the focus, also while keys are down.
     void padGesture() {
         XyPanel* p = pads_[static_cast<std::size_t>(pick(2))];
-        XyPad* pad = p->Picture1[static_cast<std::size_t>(pick(8))];
+        XyPad* pad = p->pad(pick(8));
         const int size = pad->width();
         auto at = [&] { return QPointF(pick(size + 40) - 20, pick(size + 40) - 20); };  // also outside the pad
         auto send = [&](QEvent::Type t, QPointF pos, Qt::MouseButtons buttons) {
@@ -328,6 +328,10 @@ protected:
                 QWidget* w = panel(pick(8));
                 auto* chan = w->findChild<QLineEdit*>(QStringLiteral("Text2"));
                 auto* offset = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
+                if (qobject_cast<XyPanel*>(w)) {
+                    chan = w->findChild<QLineEdit*>(QStringLiteral("channelBox"));
+                    offset = w->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"));
+                }
                 if (chan) chan->setText(QString::number(pick(20) - 2));
                 if (offset && held_.empty()) {  // the box applies on leaving
                     offset->setFocus(Qt::OtherFocusReason);
@@ -346,6 +350,11 @@ protected:
                            : what < 17 ? "ccCallButton"
                            : what < 18 ? "PfieldButton"
                                        : "ValuesList_button";
+        if (qobject_cast<XyPanel*>(w))
+            name = what < 16   ? "sendControllersButton"
+                   : what < 17 ? "ccCallButton"
+                   : what < 18 ? "pFieldsButton"
+                               : "valuesListButton";
         if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
         if (chance(0.2)) main_->ClearCbButton->click();
     }

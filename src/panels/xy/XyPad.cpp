@@ -23,8 +23,8 @@ int shiftOf(Qt::KeyboardModifiers m) {
 int unitToPixel(float u) { return static_cast<int>(std::lround(static_cast<double>(u) * kPadPixelsPerUnit)); }
 }  // namespace
 
-XyPad::XyPad(XyPanel& owner, int k, QWidget* parent) : QFrame(parent), owner_(owner), k_(k) {
-    setObjectName(QStringLiteral("Picture1_%1").arg(k));
+XyPad::XyPad(XyPanel& owner, int index, QWidget* parent) : QFrame(parent), owner_(owner), index_(index) {
+    setObjectName(QStringLiteral("pad%1").arg(index));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(kBorderPx);
     const int side = twipsToPx(kPadTwips);
@@ -69,24 +69,24 @@ void XyPad::paintEvent(QPaintEvent*) {
 
 void XyPad::mousePressEvent(QMouseEvent* e) {
     const QPointF u = toUnits(e->position());
-    owner_.Picture1_MouseDown(k_, e->button(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
+    owner_.padPressed(index_, e->button(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
 }
 
 void XyPad::mouseMoveEvent(QMouseEvent* e) {
     const QPointF u = toUnits(e->position());
-    owner_.Picture1_MouseMove(k_, e->buttons(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
+    owner_.padMoved(index_, e->buttons(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
 }
 
 void XyPad::mouseReleaseEvent(QMouseEvent* e) {
     const QPointF u = toUnits(e->position());
-    owner_.Picture1_MouseUp(k_, e->button(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
+    owner_.padReleased(index_, e->button(), shiftOf(e->modifiers()), float(u.x()), float(u.y()));
 }
 
 void XyPad::focusInEvent(QFocusEvent* e) {
     QFrame::focusInEvent(e);
     if (holdsFocus_) return;
     holdsFocus_ = true;
-    owner_.Picture1_GotFocus(k_);
+    owner_.padFocused(index_);
 }
 
 void XyPad::focusOutEvent(QFocusEvent* e) {
@@ -94,7 +94,7 @@ void XyPad::focusOutEvent(QFocusEvent* e) {
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     if (!holdsFocus_) return;
     holdsFocus_ = false;
-    owner_.Picture1_LostFocus(k_);
+    owner_.padUnfocused(index_);
 }
 
 // The pads take no keys, and a key pressed on a pad goes nowhere else.

@@ -1,5 +1,5 @@
 #pragma once
-// One pad of an XY panel (Picture1(k)): a 1965-twip square with a 2-pixel sunken border.
+// One pad of an XY panel: a 1965-twip square with a 2-pixel sunken border.
 // It draws its background and its cross-hair from state and hands pointer and focus events
 // to its panel window, which owns all the behaviour.
 #include <QFrame>
@@ -11,9 +11,9 @@ class XyPanel;
 class XyPad : public QFrame {
     Q_OBJECT
 public:
-    XyPad(XyPanel& owner, int k, QWidget* parent);
+    XyPad(XyPanel& owner, int index, QWidget* parent);
 
-    int index() const { return k_; }
+    int index() const { return index_; }
 
     // Where the cross-hair stands now, in pad units; the pad repaints itself.
     void setCross(float x, float y);
@@ -38,7 +38,7 @@ protected:
 
 private:
     XyPanel& owner_;
-    int k_;
+    int index_;
     float crossX_ = 0.0f;
     float crossY_ = 0.0f;
     bool focusedLook_ = false;

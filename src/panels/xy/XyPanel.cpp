@@ -42,9 +42,9 @@ const QColor kDarkRed(128, 0, 0);
 const QColor kDarkBlue(0, 0, 128);
 const QColor kBlue(0, 0, 255);
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string text(const QLineEdit* box) { return box->text().toStdString(); }
-std::string text(const QPlainTextEdit* box) { return box->toPlainText().toStdString(); }
+QString toQString(const std::string& s) { return QString::fromStdString(s); }
+std::string boxText(const QLineEdit* box) { return box->text().toStdString(); }
+std::string boxText(const QPlainTextEdit* box) { return box->toPlainText().toStdString(); }
 
 // A comment as stored: line breaks are CR LF. The raw document text keeps characters that
 // the plain-text form would change (a no-break space stays one).
@@ -55,7 +55,7 @@ std::string storedComment(const QPlainTextEdit* box) {
     return t.toStdString();
 }
 QString shownComment(const std::string& stored) {
-    return qs(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return toQString(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void setColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
@@ -64,7 +64,7 @@ void setColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     w->setPalette(p);
 }
 
-QFont sized(QFont f, double points, bool bold) {
+QFont resized(QFont f, double points, bool bold) {
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
@@ -101,9 +101,9 @@ XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     setObjectName(QStringLiteral("xyPanel"));
     // The caption is given when the object is made: a setup opened before the first showing
     // renames the window, and that showing must keep the new name.
-    setWindowTitle(QStringLiteral("XYin ") + qs(signedText(panelIndex_ - 5)));
+    setWindowTitle(QStringLiteral("XYin ") + toQString(signedText(panelIndex_ - 5)));
     resize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips));
-    setFont(sized(font(), 8.25, false));  // the controls' design size
+    setFont(resized(font(), 8.25, false));  // the controls' design size
     // Pads first: they come first in the focus order, so a shown window never starts with
     // the focus in a box whose leaving would write into the selected pad.
     buildPads();
@@ -113,7 +113,7 @@ XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent)
 
 XyPanel::~XyPanel() = default;
 
-PanelRecord& XyPanel::rec() { return env_.state.panel(panelIndex_); }
+PanelRecord& XyPanel::record() { return env_.state.panel(panelIndex_); }
 
 void XyPanel::buildPads() {
     for (int k = 0; k < kPadCount; ++k) {
@@ -121,9 +121,9 @@ void XyPanel::buildPads() {
         const int row = k / 4;
         auto* pad = new XyPad(*this, k, this);
         pad->move(twipsToPx(left), twipsToPx(kPadTop[static_cast<std::size_t>(row)]));
-        Picture1[static_cast<std::size_t>(k)] = pad;
+        pads_[static_cast<std::size_t>(k)] = pad;
 
-        auto label = [&](const QString& name, int dx, int top, int width, Qt::Alignment align) {
+        auto makeLabel = [&](const QString& name, int dx, int top, int width, Qt::Alignment align) {
             auto* l = new QLabel(this);
             l->setObjectName(name);
             l->setGeometry(twipRect(left + dx, top, width, kRowHeight));
@@ -132,45 +132,46 @@ void XyPanel::buildPads() {
         };
         const int xTop = kXRowTop[static_cast<std::size_t>(row)];
         const int yTop = kYRowTop[static_cast<std::size_t>(row)];
-        label(QStringLiteral("XCaption_%1").arg(k), 0, xTop, 180, Qt::AlignLeft)->setText(QStringLiteral("X:"));
-        label(QStringLiteral("YCaption_%1").arg(k), 0, yTop, 180, Qt::AlignLeft)->setText(QStringLiteral("Y:"));
+        makeLabel(QStringLiteral("xCaption%1").arg(k), 0, xTop, 180, Qt::AlignLeft)->setText(QStringLiteral("X:"));
+        makeLabel(QStringLiteral("yCaption%1").arg(k), 0, yTop, 180, Qt::AlignLeft)->setText(QStringLiteral("Y:"));
         for (int axis = 0; axis < 2; ++axis) {
             const int n = 2 * k + axis;
-            QLabel* l = label(QStringLiteral("labl_ctlr_num_%1").arg(n), 180, axis ? yTop : xTop, 255, Qt::AlignLeft);
-            setColor(l, QPalette::WindowText, kDarkRed);
-            labl_ctlr_num[static_cast<std::size_t>(n)] = l;
+            QLabel* number =
+                makeLabel(QStringLiteral("numberLabel%1").arg(n), 180, axis ? yTop : xTop, 255, Qt::AlignLeft);
+            setColor(number, QPalette::WindowText, kDarkRed);
+            numberLabels_[static_cast<std::size_t>(n)] = number;
         }
-        label1[static_cast<std::size_t>(k)] =
-            label(QStringLiteral("label1_%1").arg(k), 540, xTop, 450, Qt::AlignHCenter);
-        Ylabel[static_cast<std::size_t>(k)] =
-            label(QStringLiteral("Ylabel_%1").arg(k), 600, yTop, 450, Qt::AlignHCenter);
-        QLabel* vx = label(QStringLiteral("ValoreX_%1").arg(k), 1080, xTop, 915, Qt::AlignLeft);
-        QLabel* vy = label(QStringLiteral("ValoreY_%1").arg(k), 1080, yTop, 915, Qt::AlignLeft);
-        setColor(vx, QPalette::WindowText, kDarkBlue);
-        setColor(vy, QPalette::WindowText, kDarkBlue);
-        ValoreX[static_cast<std::size_t>(k)] = vx;
-        ValoreY[static_cast<std::size_t>(k)] = vy;
+        xValueLabels_[static_cast<std::size_t>(k)] =
+            makeLabel(QStringLiteral("xValueLabel%1").arg(k), 540, xTop, 450, Qt::AlignHCenter);
+        yValueLabels_[static_cast<std::size_t>(k)] =
+            makeLabel(QStringLiteral("yValueLabel%1").arg(k), 600, yTop, 450, Qt::AlignHCenter);
+        QLabel* xScaled = makeLabel(QStringLiteral("xScaledLabel%1").arg(k), 1080, xTop, 915, Qt::AlignLeft);
+        QLabel* yScaled = makeLabel(QStringLiteral("yScaledLabel%1").arg(k), 1080, yTop, 915, Qt::AlignLeft);
+        setColor(xScaled, QPalette::WindowText, kDarkBlue);
+        setColor(yScaled, QPalette::WindowText, kDarkBlue);
+        xScaledLabels_[static_cast<std::size_t>(k)] = xScaled;
+        yScaledLabels_[static_cast<std::size_t>(k)] = yScaled;
     }
 }
 
 void XyPanel::buildToolStrip() {
-    SSPanel1 = new QWidget(this);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setGeometry(twipRect(0, 0, kClientWidthTwips, kToolStripHeightTwips));
+    toolStrip_ = new QWidget(this);
+    toolStrip_->setObjectName(QStringLiteral("toolStrip"));
+    toolStrip_->setGeometry(twipRect(0, 0, kClientWidthTwips, kToolStripHeightTwips));
 
-    auto label = [](QWidget* parent, const char* name, const char* caption, QRect place) {
+    auto makeLabel = [](QWidget* parent, const char* name, const char* caption, QRect place) {
         auto* l = new QLabel(QString::fromLatin1(caption), parent);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(place);
         return l;
     };
-    auto line = [](QWidget* parent, const char* name, const char* initial, QRect place) {
+    auto makeLineBox = [](QWidget* parent, const char* name, const char* initial, QRect place) {
         auto* e = new QLineEdit(QString::fromLatin1(initial), parent);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(place);
         return e;
     };
-    auto multi = [](QWidget* parent, const char* name, const char* initial, QRect place) {
+    auto makeTextBox = [](QWidget* parent, const char* name, const char* initial, QRect place) {
         auto* e = new QPlainTextEdit(QString::fromLatin1(initial), parent);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(place);
@@ -180,111 +181,121 @@ void XyPanel::buildToolStrip() {
         e->document()->setDocumentMargin(1);  // room for a line in a one-line-high box
         return e;
     };
-    auto button = [](QWidget* parent, const char* name, const char* caption, QRect place) {
+    auto makeButton = [](QWidget* parent, const char* name, const char* caption, QRect place) {
         auto* b = new QPushButton(QString::fromLatin1(caption), parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(place);
         return b;
     };
 
-    const QFont big = sized(font(), 12, true);
-    QLabel* l2 = label(SSPanel1, "Label2", "X CC:", twipRect(150, 30, 765, 285));
-    Text14 = multi(SSPanel1, "Text14", "14\n", twipRect(870, 30, 555, 345));
-    QLabel* l11 = label(SSPanel1, "Label11", "Y CC:", twipRect(150, 360, 765, 255));
-    Text15 = multi(SSPanel1, "Text15", "15\n", twipRect(870, 330, 555, 345));
-    for (QWidget* w : {static_cast<QWidget*>(l2), static_cast<QWidget*>(Text14), static_cast<QWidget*>(l11),
-                       static_cast<QWidget*>(Text15)}) {
-        w->setFont(big);
+    QWidget* strip = toolStrip_;
+    const QFont controllerFont = resized(font(), 12, true);
+    QLabel* xControllerCaption = makeLabel(strip, "xControllerCaption", "X CC:", twipRect(150, 30, 765, 285));
+    xControllerBox_ = makeTextBox(strip, "xControllerBox", "14\n", twipRect(870, 30, 555, 345));
+    QLabel* yControllerCaption = makeLabel(strip, "yControllerCaption", "Y CC:", twipRect(150, 360, 765, 255));
+    yControllerBox_ = makeTextBox(strip, "yControllerBox", "15\n", twipRect(870, 330, 555, 345));
+    for (QWidget* w : {static_cast<QWidget*>(xControllerCaption), static_cast<QWidget*>(xControllerBox_),
+                       static_cast<QWidget*>(yControllerCaption), static_cast<QWidget*>(yControllerBox_)}) {
+        w->setFont(controllerFont);
         setColor(w, QPalette::WindowText, kRed);
         setColor(w, QPalette::Text, kRed);
     }
 
-    ValuesList_button = button(SSPanel1, "ValuesList_button", "Values List", twipRect(1470, 0, 975, 285));
-    ccCallButton = button(SSPanel1, "ccCallButton", "CCs Instr Call", twipRect(1470, 300, 1125, 285));
-    PfieldButton = button(SSPanel1, "PfieldButton", "P-fields", twipRect(2730, 0, 705, 285));
-    Send_button = button(SSPanel1, "Send_button", "Send Current CCs", twipRect(2730, 300, 1575, 285));
+    valuesListButton_ = makeButton(strip, "valuesListButton", "Values List", twipRect(1470, 0, 975, 285));
+    ccCallButton_ = makeButton(strip, "ccCallButton", "CCs Instr Call", twipRect(1470, 300, 1125, 285));
+    pFieldsButton_ = makeButton(strip, "pFieldsButton", "P-fields", twipRect(2730, 0, 705, 285));
+    sendControllersButton_ =
+        makeButton(strip, "sendControllersButton", "Send Current CCs", twipRect(2730, 300, 1575, 285));
 
-    const QFont comment = sized(font(), 8.25, true);
-    QLabel* l17 = label(SSPanel1, "Label17", "X:", twipRect(120, 690, 180, 255));
-    Text3 = multi(SSPanel1, "Text3", "", twipRect(300, 660, 5145, 285));
-    QLabel* l18 = label(SSPanel1, "Label18", "Y:", twipRect(120, 960, 180, 255));
-    Text13 = multi(SSPanel1, "Text13", "", twipRect(300, 930, 5145, 285));
-    for (QLabel* l : {l17, l18}) setColor(l, QPalette::WindowText, kBlue);
-    for (QPlainTextEdit* e : {Text3, Text13}) {
-        e->setFont(comment);
+    const QFont commentFont = resized(font(), 8.25, true);
+    QLabel* xCommentCaption = makeLabel(strip, "xCommentCaption", "X:", twipRect(120, 690, 180, 255));
+    xCommentBox_ = makeTextBox(strip, "xCommentBox", "", twipRect(300, 660, 5145, 285));
+    QLabel* yCommentCaption = makeLabel(strip, "yCommentCaption", "Y:", twipRect(120, 960, 180, 255));
+    yCommentBox_ = makeTextBox(strip, "yCommentBox", "", twipRect(300, 930, 5145, 285));
+    for (QLabel* l : {xCommentCaption, yCommentCaption}) setColor(l, QPalette::WindowText, kBlue);
+    for (QPlainTextEdit* e : {xCommentBox_, yCommentBox_}) {
+        e->setFont(commentFont);
         setColor(e, QPalette::Text, kDarkRed);
     }
 
-    QLabel* l4 = label(SSPanel1, "Label4", "CC offset", twipRect(4320, 60, 780, 255));
-    l4->setAlignment(Qt::AlignCenter);
-    Text1 = line(SSPanel1, "Text1", "0", twipRect(5100, 30, 435, 285));
+    QLabel* ccOffsetCaption = makeLabel(strip, "ccOffsetCaption", "CC offset", twipRect(4320, 60, 780, 255));
+    ccOffsetCaption->setAlignment(Qt::AlignCenter);
+    ccOffsetBox_ = makeLineBox(strip, "ccOffsetBox", "0", twipRect(5100, 30, 435, 285));
 
-    auto* noteFrame = new QGroupBox(QStringLiteral("Send Note-On"), SSPanel1);
-    noteFrame->setObjectName(QStringLiteral("NoteFrame"));
-    noteFrame->setGeometry(twipRect(5640, 30, 1515, 1155));
-    label(noteFrame, "NumLabel", "Num.", twipRect(90, 240, 540, 255));
-    Text8 = line(noteFrame, "Text8", "60", twipRect(720, 210, 675, 255));
-    label(noteFrame, "ChanLabel", "Chan.", twipRect(90, 480, 540, 255));
-    Text10 = line(noteFrame, "Text10", "1", twipRect(720, 450, 675, 255));
-    label(noteFrame, "VelLabel", "Vel.", twipRect(90, 720, 540, 255));
-    Text9 = line(noteFrame, "Text9", "96", twipRect(720, 690, 675, 255));
-    NoteOnCeck = new QCheckBox(QStringLiteral("Activate Note"), noteFrame);
-    NoteOnCeck->setObjectName(QStringLiteral("NoteOnCeck"));
-    NoteOnCeck->setGeometry(twipRect(90, 900, 1395, 240));
+    auto* testNoteGroup = new QGroupBox(QStringLiteral("Send Note-On"), strip);
+    testNoteGroup->setObjectName(QStringLiteral("testNoteGroup"));
+    testNoteGroup->setGeometry(twipRect(5640, 30, 1515, 1155));
+    makeLabel(testNoteGroup, "testNoteCaption", "Num.", twipRect(90, 240, 540, 255));
+    testNoteBox_ = makeLineBox(testNoteGroup, "testNoteBox", "60", twipRect(720, 210, 675, 255));
+    makeLabel(testNoteGroup, "testChannelCaption", "Chan.", twipRect(90, 480, 540, 255));
+    testChannelBox_ = makeLineBox(testNoteGroup, "testChannelBox", "1", twipRect(720, 450, 675, 255));
+    makeLabel(testNoteGroup, "testVelocityCaption", "Vel.", twipRect(90, 720, 540, 255));
+    testVelocityBox_ = makeLineBox(testNoteGroup, "testVelocityBox", "96", twipRect(720, 690, 675, 255));
+    activateNoteBox_ = new QCheckBox(QStringLiteral("Activate Note"), testNoteGroup);
+    activateNoteBox_->setObjectName(QStringLiteral("activateNoteBox"));
+    activateNoteBox_->setGeometry(twipRect(90, 900, 1395, 240));
 
-    auto* range = new QGroupBox(QStringLiteral("Ctrl Range"), SSPanel1);
-    range->setObjectName(QStringLiteral("RangeFrame"));
-    range->setGeometry(twipRect(7290, 30, 1305, 1125));
-    range->setStyleSheet(QStringLiteral("QGroupBox::title { color: rgb(0, 0, 255); }"));
-    label(range, "Label5", "X-min:", twipRect(60, 210, 480, 255));
-    Text4 = line(range, "Text4", "Text4", twipRect(540, 180, 675, 255));
-    label(range, "Label6", "X-max:", twipRect(60, 390, 480, 255));
-    Text5 = line(range, "Text5", "Text5", twipRect(540, 390, 675, 240));
-    label(range, "Label13", "Y-min:", twipRect(60, 630, 480, 255));
-    Text6 = line(range, "Text6", "Text6", twipRect(540, 600, 675, 255));
-    label(range, "Label14", "Y-max:", twipRect(60, 810, 480, 255));
-    Text11 = line(range, "Text11", "Text11", twipRect(540, 810, 675, 255));
+    auto* rangeGroup = new QGroupBox(QStringLiteral("Ctrl Range"), strip);
+    rangeGroup->setObjectName(QStringLiteral("rangeGroup"));
+    rangeGroup->setGeometry(twipRect(7290, 30, 1305, 1125));
+    rangeGroup->setStyleSheet(QStringLiteral("QGroupBox::title { color: rgb(0, 0, 255); }"));
+    // The range boxes start with placeholder texts, replaced when a pad is first selected.
+    makeLabel(rangeGroup, "xMinimumCaption", "X-min:", twipRect(60, 210, 480, 255));
+    xMinimumBox_ = makeLineBox(rangeGroup, "xMinimumBox", "Text4", twipRect(540, 180, 675, 255));
+    makeLabel(rangeGroup, "xMaximumCaption", "X-max:", twipRect(60, 390, 480, 255));
+    xMaximumBox_ = makeLineBox(rangeGroup, "xMaximumBox", "Text5", twipRect(540, 390, 675, 240));
+    makeLabel(rangeGroup, "yMinimumCaption", "Y-min:", twipRect(60, 630, 480, 255));
+    yMinimumBox_ = makeLineBox(rangeGroup, "yMinimumBox", "Text6", twipRect(540, 600, 675, 255));
+    makeLabel(rangeGroup, "yMaximumCaption", "Y-max:", twipRect(60, 810, 480, 255));
+    yMaximumBox_ = makeLineBox(rangeGroup, "yMaximumBox", "Text11", twipRect(540, 810, 675, 255));
 
-    auto* expo = new QGroupBox(QStringLiteral("Expon Curve"), SSPanel1);
-    expo->setObjectName(QStringLiteral("CurveFrame"));
-    expo->setGeometry(twipRect(8640, 330, 1215, 825));
-    label(expo, "Label15", "X:", twipRect(90, 240, 150, 255));
-    Text7 = line(expo, "Text7", "Linear", twipRect(240, 210, 885, 285));
-    label(expo, "Label16", "Y:", twipRect(90, 510, 150, 255));
-    Text12 = line(expo, "Text12", "Linear", twipRect(240, 480, 885, 285));
+    auto* curveGroup = new QGroupBox(QStringLiteral("Expon Curve"), strip);
+    curveGroup->setObjectName(QStringLiteral("curveGroup"));
+    curveGroup->setGeometry(twipRect(8640, 330, 1215, 825));
+    makeLabel(curveGroup, "xCurveCaption", "X:", twipRect(90, 240, 150, 255));
+    xCurveBox_ = makeLineBox(curveGroup, "xCurveBox", "Linear", twipRect(240, 210, 885, 285));
+    makeLabel(curveGroup, "yCurveCaption", "Y:", twipRect(90, 510, 150, 255));
+    yCurveBox_ = makeLineBox(curveGroup, "yCurveBox", "Linear", twipRect(240, 480, 885, 285));
 
-    QLabel* l3 = label(SSPanel1, "Label3", "Chan", twipRect(8940, 90, 510, 255));
-    l3->setAlignment(Qt::AlignCenter);
-    Text2 = line(SSPanel1, "Text2", "1", twipRect(9450, 60, 375, 285));
+    QLabel* channelCaption = makeLabel(strip, "channelCaption", "Chan", twipRect(8940, 90, 510, 255));
+    channelCaption->setAlignment(Qt::AlignCenter);
+    channelBox_ = makeLineBox(strip, "channelBox", "1", twipRect(9450, 60, 375, 285));
 
-    for (QLabel* l : SSPanel1->findChildren<QLabel*>()) fitCaption(l);
-    fitCaption(NoteOnCeck);
+    for (QLabel* l : strip->findChildren<QLabel*>()) fitCaption(l);
+    fitCaption(activateNoteBox_);
 }
 
 void XyPanel::connectHandlers() {
     // Program sets run the same handling as typing: every handler hangs on textChanged.
-    auto single = [this](QLineEdit* box, auto store) {
-        connect(box, &QLineEdit::textChanged, this, [this, box, store] { store(rec(), st_.SelPad, text(box)); });
+    auto storeOnChange = [this](QLineEdit* box, auto store) {
+        connect(box, &QLineEdit::textChanged, this,
+                [this, box, store] { store(record(), state_.selectedPad, boxText(box)); });
     };
-    single(Text4, [](PanelRecord& r, int s, const std::string& t) { r.min_val[s] = readSingle(t); });
-    single(Text5, [](PanelRecord& r, int s, const std::string& t) { r.max_val[s] = readSingle(t); });
-    single(Text6, [](PanelRecord& r, int s, const std::string& t) { r.min_val[padY(s)] = readSingle(t); });
-    single(Text11, [](PanelRecord& r, int s, const std::string& t) { r.max_val[padY(s)] = readSingle(t); });
-    single(Text7, [](PanelRecord& r, int s, const std::string& t) { r.curve[s] = storedExponent(t); });
+    storeOnChange(xMinimumBox_, [](PanelRecord& r, int k, const std::string& t) { r.min_val[k] = readSingle(t); });
+    storeOnChange(xMaximumBox_, [](PanelRecord& r, int k, const std::string& t) { r.max_val[k] = readSingle(t); });
+    storeOnChange(yMinimumBox_,
+                  [](PanelRecord& r, int k, const std::string& t) { r.min_val[padY(k)] = readSingle(t); });
+    storeOnChange(yMaximumBox_,
+                  [](PanelRecord& r, int k, const std::string& t) { r.max_val[padY(k)] = readSingle(t); });
+    storeOnChange(xCurveBox_, [](PanelRecord& r, int k, const std::string& t) { r.curve[k] = storedExponent(t); });
     // The Y exponent box stores its axis's exponent as the X box does.
-    single(Text12, [](PanelRecord& r, int s, const std::string& t) { r.curve[padY(s)] = storedExponent(t); });
-    connect(Text3, &QPlainTextEdit::textChanged, this, [this] { rec().comments[st_.SelPad] = storedComment(Text3); });
-    connect(Text13, &QPlainTextEdit::textChanged, this,
-            [this] { rec().comments[padY(st_.SelPad)] = storedComment(Text13); });
-    connect(Text2, &QLineEdit::textChanged, this, &XyPanel::Text2_Change);
-    for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text14), static_cast<QWidget*>(Text15)})
+    storeOnChange(yCurveBox_,
+                  [](PanelRecord& r, int k, const std::string& t) { r.curve[padY(k)] = storedExponent(t); });
+    connect(xCommentBox_, &QPlainTextEdit::textChanged, this,
+            [this] { record().comments[state_.selectedPad] = storedComment(xCommentBox_); });
+    connect(yCommentBox_, &QPlainTextEdit::textChanged, this,
+            [this] { record().comments[padY(state_.selectedPad)] = storedComment(yCommentBox_); });
+    connect(channelBox_, &QLineEdit::textChanged, this, &XyPanel::storeChannel);
+    // These boxes apply what they hold when they are left.
+    for (QWidget* w : {static_cast<QWidget*>(ccOffsetBox_), static_cast<QWidget*>(xControllerBox_),
+                       static_cast<QWidget*>(yControllerBox_)})
         w->installEventFilter(this);
 
-    connect(NoteOnCeck, &QCheckBox::toggled, this, &XyPanel::NoteOnCeck_Click);
-    connect(Send_button, &QPushButton::clicked, this, &XyPanel::Send_button_Click);
-    connect(ccCallButton, &QPushButton::clicked, this, &XyPanel::ccCallButton_Click);
-    connect(PfieldButton, &QPushButton::clicked, this, &XyPanel::PfieldButton_Click);
-    connect(ValuesList_button, &QPushButton::clicked, this, &XyPanel::ValuesList_button_Click);
+    connect(activateNoteBox_, &QCheckBox::toggled, this, &XyPanel::sendTestNote);
+    connect(sendControllersButton_, &QPushButton::clicked, this, &XyPanel::sendCurrentControllers);
+    connect(ccCallButton_, &QPushButton::clicked, this, &XyPanel::exportCcCall);
+    connect(pFieldsButton_, &QPushButton::clicked, this, &XyPanel::exportPFields);
+    connect(valuesListButton_, &QPushButton::clicked, this, &XyPanel::exportValuesList);
 }
 
 bool XyPanel::eventFilter(QObject* watched, QEvent* e) {
@@ -292,12 +303,12 @@ bool XyPanel::eventFilter(QObject* watched, QEvent* e) {
         // Leaving for another window or a context menu is not leaving the box.
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == Text1)
-                Text1_LostFocus();
-            else if (watched == Text14)
-                Text14_LostFocus();
-            else if (watched == Text15)
-                Text15_LostFocus();
+            if (watched == ccOffsetBox_)
+                storeCcOffset();
+            else if (watched == xControllerBox_)
+                storeXControllerNumber();
+            else if (watched == yControllerBox_)
+                storeYControllerNumber();
         }
     }
     return QWidget::eventFilter(watched, e);
@@ -305,28 +316,28 @@ bool XyPanel::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- creation, refresh, window state ----
 
-void XyPanel::Form_Load() {
+void XyPanel::finishCreation() {
     created_ = true;
     fillFromRecord();
-    Text1_LostFocus();
+    storeCcOffset();
 }
 
 void XyPanel::showEvent(QShowEvent* e) {
-    if (!created_) Form_Load();
+    if (!created_) finishCreation();
     QWidget::showEvent(e);
     outerSize_.applyPending(*this);
 }
 
 void XyPanel::loadFromRecord() {
     if (!created_) {
-        Form_Load();
+        finishCreation();
         return;
     }
     fillFromRecord();
 }
 
 void XyPanel::fillFromRecord() {
-    PanelRecord& r = rec();
+    PanelRecord& r = record();
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
         outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
@@ -336,31 +347,33 @@ void XyPanel::fillFromRecord() {
                                                        : Qt::WindowNoState;
     if ((windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != wanted) setWindowState(wanted);
 
-    Text2->setText(qs(plainText(r.chan + 1)));
-    Text1->setText(qs(plainText(r.cc_offset)));
-    Text8->setText(qs(plainText(r.note_num)));
-    Text9->setText(qs(plainText(r.note_vel)));
-    Text10->setText(qs(plainText(r.note_chan + 1)));
-    NoteOnCeck->setChecked(r.note_on == 1);  // a change runs Activate Note
+    channelBox_->setText(toQString(plainText(r.chan + 1)));
+    ccOffsetBox_->setText(toQString(plainText(r.cc_offset)));
+    testNoteBox_->setText(toQString(plainText(r.note_num)));
+    testVelocityBox_->setText(toQString(plainText(r.note_vel)));
+    testChannelBox_->setText(toQString(plainText(r.note_chan + 1)));
+    activateNoteBox_->setChecked(r.note_on == 1);  // a change runs Activate Note
 
     for (int k = 0; k < kPadCount; ++k) {
-        const auto x = static_cast<std::size_t>(padX(k)), y = static_cast<std::size_t>(padY(k));
-        labl_ctlr_num[2 * x]->setText(qs(signedText(ccNumber(r, padX(k)))));
-        labl_ctlr_num[2 * x + 1]->setText(qs(signedText(ccNumber(r, padY(k)))));
-        ValoreX[x]->setText(qs(linearScaledText(r.values[x], r.min_val[x], r.max_val[x])));
-        ValoreY[x]->setText(qs(linearScaledText(r.values[y], r.min_val[y], r.max_val[y])));
-        setAxisText(label1[x], qs(signedText(r.values[x])));
-        setAxisText(Ylabel[x], qs(signedText(r.values[y])));
+        const auto xIndex = static_cast<std::size_t>(padX(k)), yIndex = static_cast<std::size_t>(padY(k));
+        numberLabels_[2 * xIndex]->setText(toQString(signedText(ccNumber(r, padX(k)))));
+        numberLabels_[2 * xIndex + 1]->setText(toQString(signedText(ccNumber(r, padY(k)))));
+        xScaledLabels_[xIndex]->setText(
+            toQString(linearScaledText(r.values[xIndex], r.min_val[xIndex], r.max_val[xIndex])));
+        yScaledLabels_[xIndex]->setText(
+            toQString(linearScaledText(r.values[yIndex], r.min_val[yIndex], r.max_val[yIndex])));
+        setValueText(xValueLabels_[xIndex], toQString(signedText(r.values[xIndex])));
+        setValueText(yValueLabels_[xIndex], toQString(signedText(r.values[yIndex])));
         // The pads show the refreshed values at their next repaint.
-        Picture1[x]->setCross(r.values[x], r.values[y]);
+        pads_[xIndex]->setCross(r.values[xIndex], r.values[yIndex]);
     }
 }
 
 void XyPanel::storeWindowState() {
-    PanelRecord& r = rec();
+    PanelRecord& r = record();
     const Qt::WindowStates ws = windowState();
     r.win_state = ws & Qt::WindowMinimized ? 1 : ws & Qt::WindowMaximized ? 2 : 0;
-    r.note_on = NoteOnCeck->isChecked() ? 1 : 0;
+    r.note_on = activateNoteBox_->isChecked() ? 1 : 0;
     if (r.win_state != 2) {
         const QRect g = frameGeometry();
         r.win_width = toInt16(pxToTwips(g.width()));
@@ -392,34 +405,34 @@ void XyPanel::closeEvent(QCloseEvent* e) {
 // ---- tool strip ----
 
 void XyPanel::loadToolStrip(int k) {
-    const PanelRecord& r = rec();
-    const auto x = static_cast<std::size_t>(padX(k)), y = static_cast<std::size_t>(padY(k));
-    Text14->setPlainText(qs(plainText(ccNumber(r, padX(k)))));
-    Text15->setPlainText(qs(plainText(ccNumber(r, padY(k)))));
-    Text3->setPlainText(shownComment(r.comments[x]));
-    Text13->setPlainText(shownComment(r.comments[y]));
+    const PanelRecord& r = record();
+    const auto xIndex = static_cast<std::size_t>(padX(k)), yIndex = static_cast<std::size_t>(padY(k));
+    xControllerBox_->setPlainText(toQString(plainText(ccNumber(r, padX(k)))));
+    yControllerBox_->setPlainText(toQString(plainText(ccNumber(r, padY(k)))));
+    xCommentBox_->setPlainText(shownComment(r.comments[xIndex]));
+    yCommentBox_->setPlainText(shownComment(r.comments[yIndex]));
     // Each set stores back into the pad, so read the fields before setting the next box.
-    const float minX = r.min_val[x], maxX = r.max_val[x], minY = r.min_val[y], maxY = r.max_val[y];
-    const float curveX = r.curve[x], curveY = r.curve[y];
-    Text4->setText(qs(fmtValue(cut7(minX))));
-    Text5->setText(qs(fmtValue(cut7(maxX))));
-    Text6->setText(qs(fmtValue(cut7(minY))));
-    Text11->setText(qs(fmtValue(cut7(maxY))));
-    Text7->setText(curveX > 0.0f ? qs(fmtValue(cut7(curveX))) : QStringLiteral("Linear"));
-    Text12->setText(curveY > 0.0f ? qs(fmtValue(cut7(curveY))) : QStringLiteral("Linear"));
+    const float minX = r.min_val[xIndex], maxX = r.max_val[xIndex], minY = r.min_val[yIndex], maxY = r.max_val[yIndex];
+    const float curveX = r.curve[xIndex], curveY = r.curve[yIndex];
+    xMinimumBox_->setText(toQString(fmtValue(cut7(minX))));
+    xMaximumBox_->setText(toQString(fmtValue(cut7(maxX))));
+    yMinimumBox_->setText(toQString(fmtValue(cut7(minY))));
+    yMaximumBox_->setText(toQString(fmtValue(cut7(maxY))));
+    xCurveBox_->setText(curveX > 0.0f ? toQString(fmtValue(cut7(curveX))) : QStringLiteral("Linear"));
+    yCurveBox_->setText(curveY > 0.0f ? toQString(fmtValue(cut7(curveY))) : QStringLiteral("Linear"));
 }
 
 void XyPanel::labelControllerNumbers() {
-    const PanelRecord& r = rec();
+    const PanelRecord& r = record();
     for (int k = 0; k < kPadCount; ++k) {
-        labl_ctlr_num[static_cast<std::size_t>(2 * k)]->setText(qs(signedText(ccNumber(r, padX(k)))));
-        labl_ctlr_num[static_cast<std::size_t>(2 * k + 1)]->setText(qs(signedText(ccNumber(r, padY(k)))));
+        numberLabels_[static_cast<std::size_t>(2 * k)]->setText(toQString(signedText(ccNumber(r, padX(k)))));
+        numberLabels_[static_cast<std::size_t>(2 * k + 1)]->setText(toQString(signedText(ccNumber(r, padY(k)))));
     }
 }
 
-void XyPanel::Text1_LostFocus() {
-    PanelRecord& r = rec();
-    const long long typed = roundHalfEven(readNumber(text(Text1)));
+void XyPanel::storeCcOffset() {
+    PanelRecord& r = record();
+    const long long typed = roundHalfEven(readNumber(boxText(ccOffsetBox_)));
     if (typed != r.cc_offset) {
         // A new offset may not push any of the panel's controller numbers past 127.
         int highest = 0;
@@ -431,190 +444,199 @@ void XyPanel::Text1_LostFocus() {
     labelControllerNumbers();
 }
 
-void XyPanel::ctlrBoxLostFocus(QPlainTextEdit* box, int i) {
-    PanelRecord& r = rec();
+// The box shows the number with the offset; controller index i stores it without.
+void XyPanel::storeControllerNumber(QPlainTextEdit* box, int i) {
+    PanelRecord& r = record();
     const long long top = std::max(0, 127 - int(r.cc_offset));
-    const long long v = roundHalfEven(readNumber(text(box)) - r.cc_offset);
+    const long long v = roundHalfEven(readNumber(boxText(box)) - r.cc_offset);
     r.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp<long long>(v, 0, top));
     const int k = i % kPadCount;
-    labl_ctlr_num[static_cast<std::size_t>(2 * k + (i >= kPadCount ? 1 : 0))]->setText(qs(signedText(ccNumber(r, i))));
+    numberLabels_[static_cast<std::size_t>(2 * k + (i >= kPadCount ? 1 : 0))]->setText(
+        toQString(signedText(ccNumber(r, i))));
 }
 
-void XyPanel::Text14_LostFocus() { ctlrBoxLostFocus(Text14, padX(st_.SelPad)); }
-void XyPanel::Text15_LostFocus() { ctlrBoxLostFocus(Text15, padY(st_.SelPad)); }
+void XyPanel::storeXControllerNumber() { storeControllerNumber(xControllerBox_, padX(state_.selectedPad)); }
+void XyPanel::storeYControllerNumber() { storeControllerNumber(yControllerBox_, padY(state_.selectedPad)); }
 
-void XyPanel::Text2_Change() {
+void XyPanel::storeChannel() {
     // Above 16 the box keeps what was typed and the channel is 16; below 1 it is 1.
-    const long long n = roundHalfEven(readNumber(text(Text2)) - 1.0);
-    rec().chan = static_cast<std::uint8_t>(std::clamp<long long>(n, 0, 15));
+    const long long n = roundHalfEven(readNumber(boxText(channelBox_)) - 1.0);
+    record().chan = static_cast<std::uint8_t>(std::clamp<long long>(n, 0, 15));
 }
 
 // ---- pads ----
 
-void XyPanel::sendCC(int i, int v) { env_.port.sendShortMessage(kControlChange + rec().chan, ccNumber(rec(), i), v); }
+void XyPanel::sendControlChange(int i, int value) {
+    env_.port.sendShortMessage(kControlChange + record().chan, ccNumber(record(), i), value);
+}
 
 // An axis value is centred under its pad. A raw press coordinate is wider than its label: it
 // is set a little smaller and, if still too wide, shown from its start, so that what can be
 // seen is its leading digits and never a middle part that reads as another number.
-void XyPanel::setAxisText(QLabel* l, const QString& t) {
+void XyPanel::setValueText(QLabel* label, const QString& text) {
     constexpr double kSmallest = 7.0;
     // The usual case, an axis value 0..127 in a label left plain, needs no measuring.
     constexpr qsizetype kAlwaysFits = 4;
-    const int room = l->contentsRect().width();
-    const bool plain = !l->property("fitted").toBool();
-    if (plain && (t.size() <= kAlwaysFits || QFontMetrics(font()).horizontalAdvance(t) <= room)) {
-        l->setText(t);
+    const int room = label->contentsRect().width();
+    const bool plain = !label->property("fitted").toBool();
+    if (plain && (text.size() <= kAlwaysFits || QFontMetrics(font()).horizontalAdvance(text) <= room)) {
+        label->setText(text);
         return;
     }
     QFont f = font();
     Qt::Alignment along = Qt::AlignHCenter;
-    if (QFontMetrics(f).horizontalAdvance(t) > room) {
-        while (f.pointSizeF() > kSmallest && QFontMetrics(f).horizontalAdvance(t) > room)
+    if (QFontMetrics(f).horizontalAdvance(text) > room) {
+        while (f.pointSizeF() > kSmallest && QFontMetrics(f).horizontalAdvance(text) > room)
             f.setPointSizeF(f.pointSizeF() - 0.25);
-        if (QFontMetrics(f).horizontalAdvance(t) > room) along = Qt::AlignLeft;
+        if (QFontMetrics(f).horizontalAdvance(text) > room) along = Qt::AlignLeft;
     }
-    l->setFont(f);
-    l->setAlignment(along | Qt::AlignVCenter);
-    l->setProperty("fitted", f != font() || along != Qt::AlignHCenter);
-    l->setText(t);
+    label->setFont(f);
+    label->setAlignment(along | Qt::AlignVCenter);
+    label->setProperty("fitted", f != font() || along != Qt::AlignHCenter);
+    label->setText(text);
 }
 
-void XyPanel::showAxes(int k, int X, int Y) {
-    const PanelRecord& r = rec();
-    const auto x = static_cast<std::size_t>(padX(k)), y = static_cast<std::size_t>(padY(k));
-    setAxisText(label1[x], qs(signedText(X)));
-    setAxisText(Ylabel[x], qs(signedText(Y)));
-    ValoreX[x]->setText(qs(shownScaledText(X, r.min_val[x], r.max_val[x], text(Text7))));
-    ValoreY[x]->setText(qs(shownScaledText(Y, r.min_val[y], r.max_val[y], text(Text12))));
+void XyPanel::showAxisValues(int k, int xValue, int yValue) {
+    const PanelRecord& r = record();
+    const auto xIndex = static_cast<std::size_t>(padX(k)), yIndex = static_cast<std::size_t>(padY(k));
+    setValueText(xValueLabels_[xIndex], toQString(signedText(xValue)));
+    setValueText(yValueLabels_[xIndex], toQString(signedText(yValue)));
+    xScaledLabels_[xIndex]->setText(
+        toQString(shownScaledText(xValue, r.min_val[xIndex], r.max_val[xIndex], boxText(xCurveBox_))));
+    yScaledLabels_[xIndex]->setText(
+        toQString(shownScaledText(yValue, r.min_val[yIndex], r.max_val[yIndex], boxText(yCurveBox_))));
 }
 
-void XyPanel::Picture1_MouseDown(int k, Qt::MouseButton, int, float x, float y) {
-    st_.Dragging = -1;
-    st_.SelPad = static_cast<std::int16_t>(k);
-    setAxisText(label1[static_cast<std::size_t>(k)], qs(signedDecimalText(x)));
-    setAxisText(Ylabel[static_cast<std::size_t>(k)], qs(signedDecimalText(y)));
-    Picture1[static_cast<std::size_t>(k)]->setCross(x, y);
-    const auto vx = static_cast<std::int16_t>(padPressValue(x));
-    const auto vy = static_cast<std::int16_t>(padPressValue(y));
-    PanelRecord& r = rec();
-    r.values[static_cast<std::size_t>(padX(k))] = vx;
-    r.values[static_cast<std::size_t>(padY(k))] = vy;
-    st_.DownX[static_cast<std::size_t>(k)] = vx;
-    st_.DownY[static_cast<std::size_t>(k)] = vy;
+void XyPanel::padPressed(int k, Qt::MouseButton, int, float x, float y) {
+    const auto slot = static_cast<std::size_t>(k);
+    state_.dragging = -1;
+    state_.selectedPad = static_cast<std::int16_t>(k);
+    setValueText(xValueLabels_[slot], toQString(signedDecimalText(x)));
+    setValueText(yValueLabels_[slot], toQString(signedDecimalText(y)));
+    pads_[slot]->setCross(x, y);
+    const auto xValue = static_cast<std::int16_t>(padPressValue(x));
+    const auto yValue = static_cast<std::int16_t>(padPressValue(y));
+    PanelRecord& r = record();
+    r.values[static_cast<std::size_t>(padX(k))] = xValue;
+    r.values[static_cast<std::size_t>(padY(k))] = yValue;
+    state_.pressX[slot] = xValue;
+    state_.pressY[slot] = yValue;
 }
 
-void XyPanel::Picture1_MouseMove(int k, Qt::MouseButtons, int, float x, float y) {
-    if (st_.Dragging != -1) return;
-    const int X = padMoveValue(x), Y = padMoveValue(y);
+void XyPanel::padMoved(int k, Qt::MouseButtons, int, float x, float y) {
+    if (state_.dragging != -1) return;
+    const auto slot = static_cast<std::size_t>(k);
+    const int xValue = padMoveValue(x), yValue = padMoveValue(y);
     if (env_.options.updateOption() && env_.options.updateAlways()) {
-        showAxes(k, X, Y);
-        Picture1[static_cast<std::size_t>(k)]->setCross(float(X), float(Y));
+        showAxisValues(k, xValue, yValue);
+        pads_[slot]->setCross(float(xValue), float(yValue));
     }
-    const auto kk = static_cast<std::size_t>(k);
-    if (X != st_.LastMoveX[kk]) sendCC(padX(k), X);
-    if (Y != st_.LastMoveY[kk]) sendCC(padY(k), Y);
-    PanelRecord& r = rec();
-    r.values[static_cast<std::size_t>(padX(k))] = static_cast<std::int16_t>(X);
-    r.values[static_cast<std::size_t>(padY(k))] = static_cast<std::int16_t>(Y);
-    st_.LastMoveX[kk] = static_cast<std::int16_t>(X);
-    st_.LastMoveY[kk] = static_cast<std::int16_t>(Y);
+    if (xValue != state_.lastMoveX[slot]) sendControlChange(padX(k), xValue);
+    if (yValue != state_.lastMoveY[slot]) sendControlChange(padY(k), yValue);
+    PanelRecord& r = record();
+    r.values[static_cast<std::size_t>(padX(k))] = static_cast<std::int16_t>(xValue);
+    r.values[static_cast<std::size_t>(padY(k))] = static_cast<std::int16_t>(yValue);
+    state_.lastMoveX[slot] = static_cast<std::int16_t>(xValue);
+    state_.lastMoveY[slot] = static_cast<std::int16_t>(yValue);
 }
 
-void XyPanel::Picture1_MouseUp(int k, Qt::MouseButton, int, float x, float y) {
-    st_.Dragging = 0;
-    const int X = padMoveValue(x), Y = padMoveValue(y);
-    if (env_.options.updateOption()) showAxes(k, X, Y);
-    Picture1[static_cast<std::size_t>(k)]->setCross(float(X), float(Y));
-    PanelRecord& r = rec();
-    r.values[static_cast<std::size_t>(padX(k))] = static_cast<std::int16_t>(X);
-    r.values[static_cast<std::size_t>(padY(k))] = static_cast<std::int16_t>(Y);
+void XyPanel::padReleased(int k, Qt::MouseButton, int, float x, float y) {
+    state_.dragging = 0;
+    const int xValue = padMoveValue(x), yValue = padMoveValue(y);
+    if (env_.options.updateOption()) showAxisValues(k, xValue, yValue);
+    pads_[static_cast<std::size_t>(k)]->setCross(float(xValue), float(yValue));
+    PanelRecord& r = record();
+    r.values[static_cast<std::size_t>(padX(k))] = static_cast<std::int16_t>(xValue);
+    r.values[static_cast<std::size_t>(padY(k))] = static_cast<std::int16_t>(yValue);
     if (env_.options.autoNote()) {
-        env_.port.sendShortMessage(kNoteOn + rec().chan, kAutoNote, kAutoNoteVelocity);
+        env_.port.sendShortMessage(kNoteOn + record().chan, kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
-        sendCC(padX(k), X);
-        sendCC(padY(k), Y);
+        sendControlChange(padX(k), xValue);
+        sendControlChange(padY(k), yValue);
         processPendingEvents();
-        env_.port.sendShortMessage(kNoteOff + rec().chan, kAutoNote, 0);
+        env_.port.sendShortMessage(kNoteOff + record().chan, kAutoNote, 0);
     } else {
-        sendCC(padX(k), X);
-        sendCC(padY(k), Y);
+        sendControlChange(padX(k), xValue);
+        sendControlChange(padY(k), yValue);
     }
 }
 
-void XyPanel::Picture1_GotFocus(int k) {
+void XyPanel::padFocused(int k) {
     if (env_.options.updateOption()) {
-        st_.SelPad = static_cast<std::int16_t>(k);
+        state_.selectedPad = static_cast<std::int16_t>(k);
         loadToolStrip(k);
     }
-    XyPad* pad = Picture1[static_cast<std::size_t>(k)];
-    const PanelRecord& r = rec();
-    pad->setFocusedLook(true);
-    pad->setCross(r.values[static_cast<std::size_t>(padX(k))], r.values[static_cast<std::size_t>(padY(k))]);
+    XyPad* focused = pads_[static_cast<std::size_t>(k)];
+    const PanelRecord& r = record();
+    focused->setFocusedLook(true);
+    focused->setCross(r.values[static_cast<std::size_t>(padX(k))], r.values[static_cast<std::size_t>(padY(k))]);
 }
 
-void XyPanel::Picture1_LostFocus(int k) {
-    XyPad* pad = Picture1[static_cast<std::size_t>(k)];
-    const PanelRecord& r = rec();
-    pad->setFocusedLook(false);
-    pad->setCross(r.values[static_cast<std::size_t>(padX(k))], r.values[static_cast<std::size_t>(padY(k))]);
+void XyPanel::padUnfocused(int k) {
+    XyPad* unfocused = pads_[static_cast<std::size_t>(k)];
+    const PanelRecord& r = record();
+    unfocused->setFocusedLook(false);
+    unfocused->setCross(r.values[static_cast<std::size_t>(padX(k))], r.values[static_cast<std::size_t>(padY(k))]);
 }
 
 // ---- sending controls ----
 
-void XyPanel::NoteOnCeck_Click() {
+// Checking "Activate Note" sends the frame's note-on, unchecking it the note-off.
+void XyPanel::sendTestNote() {
     // A channel box that holds no number reads as 0 and becomes "1", as 0 does.
-    long long n = roundHalfEven(readNumber(text(Text10)) - 1.0);
+    long long n = roundHalfEven(readNumber(boxText(testChannelBox_)) - 1.0);
     if (n < 0) {
-        Text10->setText(QStringLiteral("1"));
+        testChannelBox_->setText(QStringLiteral("1"));
         n = 0;
     } else if (n > 15) {
-        Text10->setText(QStringLiteral("16"));
+        testChannelBox_->setText(QStringLiteral("16"));
         n = 15;
     }
     // Note and velocity are held to what a MIDI data byte can carry.
-    const auto note = static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(text(Text8))), 0, 127));
-    const auto vel = static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(text(Text9))), 0, 127));
-    PanelRecord& r = rec();
+    const auto note = static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(boxText(testNoteBox_))), 0, 127));
+    const auto vel =
+        static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(boxText(testVelocityBox_))), 0, 127));
+    PanelRecord& r = record();
     r.note_chan = static_cast<std::uint8_t>(n);
     r.note_num = static_cast<std::uint8_t>(note);
     r.note_vel = static_cast<std::uint8_t>(vel);
-    const int status = (NoteOnCeck->isChecked() ? kNoteOn : kNoteOff) + static_cast<int>(n);
+    const int status = (activateNoteBox_->isChecked() ? kNoteOn : kNoteOff) + static_cast<int>(n);
     env_.port.sendShortMessage(status, note, vel);
 }
 
-void XyPanel::Send_button_Click() {
+void XyPanel::sendCurrentControllers() {
     const bool autoNote = env_.options.autoNote();
     if (autoNote) {
-        env_.port.sendShortMessage(kNoteOn + rec().chan, kAutoNote, kAutoNoteVelocity);
+        env_.port.sendShortMessage(kNoteOn + record().chan, kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
     }
     for (int k = 0; k < kPadCount; ++k) {
         // Each pad's values are read at its turn: a yield may have changed them.
-        sendCC(padX(k), rec().values[static_cast<std::size_t>(padX(k))]);
-        sendCC(padY(k), rec().values[static_cast<std::size_t>(padY(k))]);
+        sendControlChange(padX(k), record().values[static_cast<std::size_t>(padX(k))]);
+        sendControlChange(padY(k), record().values[static_cast<std::size_t>(padY(k))]);
         processPendingEvents();
     }
     if (autoNote) {
         processPendingEvents();
-        env_.port.sendShortMessage(kNoteOff + rec().chan, kAutoNote, 0);
+        env_.port.sendShortMessage(kNoteOff + record().chan, kAutoNote, 0);
     }
 }
 
 // ---- exports ----
 
-void XyPanel::ccCallButton_Click() {
-    const auto items = padExportItems(rec());
-    env_.board.appendText(ccCallBlock(rec().chan, items, padExportStyle()));
+void XyPanel::exportCcCall() {
+    const auto items = padExportItems(record());
+    env_.board.appendText(ccCallBlock(record().chan, items, padExportStyle()));
 }
 
-void XyPanel::PfieldButton_Click() {
-    const auto items = padExportItems(rec());
+void XyPanel::exportPFields() {
+    const auto items = padExportItems(record());
     env_.board.appendText(pFieldsBlock(items, padExportStyle()));
 }
 
-void XyPanel::ValuesList_button_Click() {
-    const auto items = padExportItems(rec());
-    env_.board.appendText(valuesListBlock(rec().chan, items, padExportStyle()));
+void XyPanel::exportValuesList() {
+    const auto items = padExportItems(record());
+    env_.board.appendText(valuesListBlock(record().chan, items, padExportStyle()));
 }
 
 // ---- keys ----

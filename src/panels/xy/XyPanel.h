@@ -2,6 +2,8 @@
 // The XY pad panel window (panels 6 and 7): eight pads, each driving two controllers (its X
 // axis is controller index k, its Y axis k + 8), a tool strip that edits the selected pad and
 // the whole panel, the Send Note-On frame, "Send Current CCs" and the three text exports.
+// The controls are private; each has an object name (the member's name without its trailing
+// underscore, arrays with the index appended: "pad3", "numberLabel12", "xCurveBox").
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -36,49 +38,26 @@ public:
     void storeWindowState() override;
     QWidget* widget() override { return this; }
 
-    // Per-window state, 16-bit as the panel keeps it. DownX/DownY/LastMoveX/LastMoveY have
+    // Per-window state, 16-bit as the panel keeps it. pressX/pressY/lastMoveX/lastMoveY have
     // room for nine pads; the pads use 0..7.
     struct State {
-        std::int16_t SelPad = 0;
-        std::int16_t Dragging = 0;  // -1 from a press until the release
-        std::array<std::int16_t, 9> DownX{}, DownY{};
-        std::array<std::int16_t, 9> LastMoveX{}, LastMoveY{};
+        std::int16_t selectedPad = 0;
+        std::int16_t dragging = 0;  // -1 from a press until the release
+        std::array<std::int16_t, 9> pressX{}, pressY{};
+        std::array<std::int16_t, 9> lastMoveX{}, lastMoveY{};
     };
-    const State& state() const { return st_; }
+    const State& state() const { return state_; }
     bool created() const { return created_; }
 
-    // Pad handlers; x and y are in pad units.
-    void Picture1_MouseDown(int k, Qt::MouseButton button, int shift, float x, float y);
-    void Picture1_MouseMove(int k, Qt::MouseButtons buttons, int shift, float x, float y);
-    void Picture1_MouseUp(int k, Qt::MouseButton button, int shift, float x, float y);
-    void Picture1_GotFocus(int k);
-    void Picture1_LostFocus(int k);
+    // Pad k (0..7).
+    XyPad* pad(int k) const { return pads_[static_cast<std::size_t>(k)]; }
 
-    // The controls, under their designer names (also their object names).
-    std::array<XyPad*, 8> Picture1{};
-    std::array<QLabel*, 16> labl_ctlr_num{};
-    std::array<QLabel*, 8> label1{}, Ylabel{}, ValoreX{}, ValoreY{};
-    QWidget* SSPanel1 = nullptr;
-    QPlainTextEdit* Text14 = nullptr;  // X controller number of the selected pad
-    QPlainTextEdit* Text15 = nullptr;  // its Y controller number
-    QPlainTextEdit* Text3 = nullptr;   // X comment
-    QPlainTextEdit* Text13 = nullptr;  // Y comment
-    QLineEdit* Text1 = nullptr;        // CC offset
-    QLineEdit* Text2 = nullptr;        // channel 1..16
-    QLineEdit* Text4 = nullptr;        // X-min
-    QLineEdit* Text5 = nullptr;        // X-max
-    QLineEdit* Text6 = nullptr;        // Y-min
-    QLineEdit* Text11 = nullptr;       // Y-max
-    QLineEdit* Text7 = nullptr;        // X exponent
-    QLineEdit* Text12 = nullptr;       // Y exponent
-    QLineEdit* Text8 = nullptr;        // Send Note-On: note
-    QLineEdit* Text10 = nullptr;       // Send Note-On: channel 1..16
-    QLineEdit* Text9 = nullptr;        // Send Note-On: velocity
-    QCheckBox* NoteOnCeck = nullptr;   // "Activate Note"
-    QPushButton* Send_button = nullptr;
-    QPushButton* ccCallButton = nullptr;
-    QPushButton* PfieldButton = nullptr;
-    QPushButton* ValuesList_button = nullptr;
+    // What pad k hands on of the pointer and the focus; x and y are in pad units.
+    void padPressed(int k, Qt::MouseButton button, int shift, float x, float y);
+    void padMoved(int k, Qt::MouseButtons buttons, int shift, float x, float y);
+    void padReleased(int k, Qt::MouseButton button, int shift, float x, float y);
+    void padFocused(int k);
+    void padUnfocused(int k);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -90,32 +69,62 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    PanelRecord& rec();
+    PanelRecord& record();
     void buildPads();
     void buildToolStrip();
     void connectHandlers();
-    void Form_Load();
+    void finishCreation();
     void fillFromRecord();
     void loadToolStrip(int k);
-    void showAxes(int k, int X, int Y);
-    void setAxisText(QLabel* l, const QString& t);
-    void sendCC(int i, int v);
+    void showAxisValues(int k, int xValue, int yValue);
+    void setValueText(QLabel* label, const QString& text);
+    void sendControlChange(int i, int value);
     void labelControllerNumbers();
 
-    void NoteOnCeck_Click();
-    void Send_button_Click();
-    void ccCallButton_Click();
-    void PfieldButton_Click();
-    void ValuesList_button_Click();
-    void Text1_LostFocus();
-    void Text14_LostFocus();
-    void Text15_LostFocus();
-    void ctlrBoxLostFocus(QPlainTextEdit* box, int i);
-    void Text2_Change();
+    void sendTestNote();
+    void sendCurrentControllers();
+    void exportCcCall();
+    void exportPFields();
+    void exportValuesList();
+    void storeCcOffset();
+    void storeXControllerNumber();
+    void storeYControllerNumber();
+    void storeControllerNumber(QPlainTextEdit* box, int i);
+    void storeChannel();
+
+    std::array<XyPad*, 8> pads_{};
+    // Controller numbers under the pads: 2k is pad k's X axis, 2k + 1 its Y axis.
+    std::array<QLabel*, 16> numberLabels_{};
+    // Under each pad: its axis values (a raw coordinate while pressed) and their scaled values.
+    std::array<QLabel*, 8> xValueLabels_{}, yValueLabels_{}, xScaledLabels_{}, yScaledLabels_{};
+    QWidget* toolStrip_ = nullptr;
+    // The selected pad's settings.
+    QPlainTextEdit* xControllerBox_ = nullptr;
+    QPlainTextEdit* yControllerBox_ = nullptr;
+    QPlainTextEdit* xCommentBox_ = nullptr;
+    QPlainTextEdit* yCommentBox_ = nullptr;
+    QLineEdit* xMinimumBox_ = nullptr;
+    QLineEdit* xMaximumBox_ = nullptr;
+    QLineEdit* yMinimumBox_ = nullptr;
+    QLineEdit* yMaximumBox_ = nullptr;
+    QLineEdit* xCurveBox_ = nullptr;  // exponent, or "Linear"
+    QLineEdit* yCurveBox_ = nullptr;
+    // The whole panel's.
+    QLineEdit* ccOffsetBox_ = nullptr;
+    QLineEdit* channelBox_ = nullptr;  // 1..16
+    // The Send Note-On frame.
+    QLineEdit* testNoteBox_ = nullptr;
+    QLineEdit* testChannelBox_ = nullptr;  // 1..16
+    QLineEdit* testVelocityBox_ = nullptr;
+    QCheckBox* activateNoteBox_ = nullptr;
+    QPushButton* sendControllersButton_ = nullptr;  // "Send Current CCs"
+    QPushButton* ccCallButton_ = nullptr;
+    QPushButton* pFieldsButton_ = nullptr;
+    QPushButton* valuesListButton_ = nullptr;
 
     int panelIndex_;
     PanelEnv& env_;
-    State st_;
+    State state_;
     bool created_ = false;
     OuterSize outerSize_;  // stored outer size, set again once the frame is known
 };

@@ -742,8 +742,8 @@ protected:
     std::vector<Route> routesOut() {
         return {
             {"keyboard key -> 14-bit slider", tasto(0), sliders14->slider(0)},
-            {"7-bit slider -> XY pad", sliders7->slider(3), xy->Picture1[2]},
-            {"7-bit window -> XY box", sliders7.get(), xy->Text1},
+            {"7-bit slider -> XY pad", sliders7->slider(3), xy->pad(2)},
+            {"7-bit window -> XY box", sliders7.get(), xy->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"))},
             {"XY window -> Copy Board", xy.get(), board->Text1},
             {"keyboard box -> plain window", ui().Text2, plain.get()},
         };

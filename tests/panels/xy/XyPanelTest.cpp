@@ -30,10 +30,10 @@ namespace {
 using Msgs = std::vector<std::array<int, 3>>;
 using zelk::test::TestEnv;
 
-constexpr int kNdx = 6;
+constexpr int kPanelIndex = 6;
 
 // The XY panel as the default setup leaves it.
-void xyDefaults(PanelRecord& r) { r = defaultSetup().Panels[kNdx]; }
+void xyDefaults(PanelRecord& r) { r = defaultSetup().Panels[kPanelIndex]; }
 
 std::string fixture(const std::string& name) {
     const char* dir = std::getenv("ZELK_TEST_DATA");
@@ -46,19 +46,42 @@ std::string str(const QLabel* l) { return l->text().toStdString(); }
 std::string str(const QLineEdit* e) { return e->text().toStdString(); }
 std::string str(const QPlainTextEdit* e) { return e->toPlainText().toStdString(); }
 
+// A control of a panel by its object name; the test fails when the panel has none.
+template <class T>
+T* control(const QWidget& panel, const QString& name) {
+    T* c = panel.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
+    return c;
+}
+QLabel* numberLabelOf(const QWidget& panel, int n) {
+    return control<QLabel>(panel, QStringLiteral("numberLabel%1").arg(n));
+}
+QLabel* xValueLabelOf(const QWidget& panel, int k) {
+    return control<QLabel>(panel, QStringLiteral("xValueLabel%1").arg(k));
+}
+
 class XyPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        xyDefaults(rec());
-        w = std::make_unique<XyPanel>(kNdx, te.env);
+        xyDefaults(record());
+        w = std::make_unique<XyPanel>(kPanelIndex, te.env);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         te.midi.clear();
     }
 
-    PanelRecord& rec() { return te.state.panel(kNdx); }
-    XyPad* pad(int k) { return w->Picture1[static_cast<std::size_t>(k)]; }
+    PanelRecord& record() { return te.state.panel(kPanelIndex); }
+    XyPad* pad(int k) { return w->pad(k); }
+    QLineEdit* lineBox(const char* name) { return control<QLineEdit>(*w, QString::fromLatin1(name)); }
+    QPlainTextEdit* textBox(const char* name) { return control<QPlainTextEdit>(*w, QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) { return control<QPushButton>(*w, QString::fromLatin1(name)); }
+    QCheckBox* activateNoteBox() { return control<QCheckBox>(*w, QStringLiteral("activateNoteBox")); }
+    QLabel* numberLabel(int n) { return numberLabelOf(*w, n); }
+    QLabel* xValueLabel(int k) { return xValueLabelOf(*w, k); }
+    QLabel* yValueLabel(int k) { return control<QLabel>(*w, QStringLiteral("yValueLabel%1").arg(k)); }
+    QLabel* xScaledLabel(int k) { return control<QLabel>(*w, QStringLiteral("xScaledLabel%1").arg(k)); }
+    QLabel* yScaledLabel(int k) { return control<QLabel>(*w, QStringLiteral("yScaledLabel%1").arg(k)); }
     // Widget position of the interior pixel (px, py) of a pad.
     static QPoint at(int px, int py) { return {2 + px, 2 + py}; }
 
@@ -107,24 +130,24 @@ TEST_F(XyPanelTest, WorkedExampleDragInPadThree) {
     EXPECT_EQ(take(), (Msgs{{0xB0, 6, 65}, {0xB0, 7, 101}}));
     release(3, at(64, 100));
     EXPECT_EQ(take(), (Msgs{{0xB0, 6, 65}, {0xB0, 7, 101}})) << "the release sends both axes";
-    EXPECT_EQ(str(w->label1[3]), " 65");
-    EXPECT_EQ(str(w->Ylabel[3]), " 101");
-    EXPECT_EQ(str(w->ValoreX[3]), "0.511811");
-    EXPECT_EQ(str(w->ValoreY[3]), "0.7952756");
-    EXPECT_EQ(rec().values[3], 65);
-    EXPECT_EQ(rec().values[11], 101);
+    EXPECT_EQ(str(xValueLabel(3)), " 65");
+    EXPECT_EQ(str(yValueLabel(3)), " 101");
+    EXPECT_EQ(str(xScaledLabel(3)), "0.511811");
+    EXPECT_EQ(str(yScaledLabel(3)), "0.7952756");
+    EXPECT_EQ(record().values[3], 65);
+    EXPECT_EQ(record().values[11], 101);
 
     // The X exponent box curves the X value only.
-    w->Text7->setText("0.5");
+    lineBox("xCurveBox")->setText("0.5");
     drag(3, {at(20, 20), at(64, 100)});
-    EXPECT_EQ(str(w->ValoreX[3]), "0.4258389");
-    EXPECT_EQ(str(w->ValoreY[3]), "0.7952756");
+    EXPECT_EQ(str(xScaledLabel(3)), "0.4258389");
+    EXPECT_EQ(str(yScaledLabel(3)), "0.7952756");
     // And the Y box the Y value only.
-    w->Text7->setText("Linear");
-    w->Text12->setText("0.5");
+    lineBox("xCurveBox")->setText("Linear");
+    lineBox("yCurveBox")->setText("0.5");
     drag(3, {at(20, 20), at(64, 100)});
-    EXPECT_EQ(str(w->ValoreX[3]), "0.511811");
-    EXPECT_EQ(str(w->ValoreY[3]), "0.7354088");
+    EXPECT_EQ(str(xScaledLabel(3)), "0.511811");
+    EXPECT_EQ(str(yScaledLabel(3)), "0.7354088");
 }
 
 struct EdgeCase {
@@ -145,8 +168,8 @@ TEST_P(XyPadEdges, ValuesStopAtTheEdges) {
     EXPECT_EQ(m[m.size() - 2], (std::array<int, 3>{0xB0, 0, c.x}));
     EXPECT_EQ(m[m.size() - 1], (std::array<int, 3>{0xB0, 1, c.y}));
     for (const auto& msg : m) EXPECT_LE(msg[2], 127);
-    EXPECT_EQ(rec().values[0], c.x);
-    EXPECT_EQ(rec().values[8], c.y);
+    EXPECT_EQ(record().values[0], c.x);
+    EXPECT_EQ(record().values[8], c.y);
     // The cross-hair stays on the pad's edge.
     EXPECT_EQ(pad(0)->crossX(), float(c.x));
     EXPECT_EQ(pad(0)->crossY(), float(c.y));
@@ -159,13 +182,13 @@ INSTANTIATE_TEST_SUITE_P(Pixels, XyPadEdges,
                                            EdgeCase{{-3, 129}, 0, 127}));
 
 TEST_F(XyPanelTest, CcOffsetMovesBothAxesAndTheirLabels) {
-    typeInto(w->Text1, "10");
-    EXPECT_EQ(rec().cc_offset, 0) << "the offset applies when the box is left";
+    typeInto(lineBox("ccOffsetBox"), "10");
+    EXPECT_EQ(record().cc_offset, 0) << "the offset applies when the box is left";
     pad(0)->setFocus();
-    EXPECT_EQ(rec().cc_offset, 10);
-    EXPECT_EQ(str(w->labl_ctlr_num[0]), " 10");
-    EXPECT_EQ(str(w->labl_ctlr_num[1]), " 11");
-    EXPECT_EQ(str(w->labl_ctlr_num[15]), " 25");
+    EXPECT_EQ(record().cc_offset, 10);
+    EXPECT_EQ(str(numberLabel(0)), " 10");
+    EXPECT_EQ(str(numberLabel(1)), " 11");
+    EXPECT_EQ(str(numberLabel(15)), " 25");
     te.midi.clear();
     drag(0, {at(10, 20)});
     EXPECT_EQ(sent().back(), (std::array<int, 3>{0xB0, 11, 20}));
@@ -173,12 +196,12 @@ TEST_F(XyPanelTest, CcOffsetMovesBothAxesAndTheirLabels) {
 }
 
 TEST_F(XyPanelTest, DownwardRangeShowsDownwardValues) {
-    rec().min_val[0] = 2;
-    rec().max_val[0] = -2;
+    record().min_val[0] = 2;
+    record().max_val[0] = -2;
     drag(0, {at(0, 0)});
-    EXPECT_EQ(str(w->ValoreX[0]), "2.");
+    EXPECT_EQ(str(xScaledLabel(0)), "2.");
     drag(0, {at(126, 0)});
-    EXPECT_EQ(str(w->ValoreX[0]), "-2.");
+    EXPECT_EQ(str(xScaledLabel(0)), "-2.");
 }
 
 // ---- Pointer interaction ----
@@ -187,9 +210,9 @@ class XyAutoNote : public XyPanelTest, public ::testing::WithParamInterface<bool
 
 TEST_P(XyAutoNote, ClickWithoutMovementSendsXThenYAtRelease) {
     setOptions(true, false, GetParam());
-    rec().chan = 2;
-    w->loadFromRecord();  // Text2 "3"
-    ASSERT_EQ(rec().chan, 2);
+    record().chan = 2;
+    w->loadFromRecord();  // channel box "3"
+    ASSERT_EQ(record().chan, 2);
     te.midi.clear();
     press(5, at(10, 20));
     EXPECT_TRUE(sent().empty());
@@ -218,19 +241,19 @@ TEST_F(XyPanelTest, HorizontalDragSendsOnlyX) {
 TEST_F(XyPanelTest, FirstMoveOfADragComparesWithTheLastMoveOfThePrevious) {
     drag(2, {at(5, 5), at(30, 40)});
     const auto& st = w->state();
-    EXPECT_EQ(st.LastMoveX[2], 30);
-    EXPECT_EQ(st.LastMoveY[2], 40);
+    EXPECT_EQ(st.lastMoveX[2], 30);
+    EXPECT_EQ(st.lastMoveY[2], 40);
     take();
     press(2, at(100, 100));
-    EXPECT_EQ(st.DownX[2], 101);
-    EXPECT_EQ(st.DownY[2], 101);
-    EXPECT_EQ(st.LastMoveX[2], 30) << "a press leaves the last move alone";
+    EXPECT_EQ(st.pressX[2], 101);
+    EXPECT_EQ(st.pressY[2], 101);
+    EXPECT_EQ(st.lastMoveX[2], 30) << "a press leaves the last move alone";
     move(2, at(30, 40));
     EXPECT_TRUE(take().empty()) << "same values as the previous drag's last move";
     move(2, at(31, 40));
     EXPECT_EQ(take(), (Msgs{{0xB0, 4, 31}}));
     release(2, at(31, 40));
-    EXPECT_EQ(w->state().Dragging, 0);
+    EXPECT_EQ(w->state().dragging, 0);
     take();
     // Another pad keeps its own last move.
     drag(3, {at(30, 40)});
@@ -243,7 +266,7 @@ TEST_F(XyPanelTest, MovesWithoutAPressSendAndDrawNothing) {
     QApplication::sendEvent(pad(4), &me);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(pad(4)->crossX(), 0.0f);
-    EXPECT_EQ(str(w->label1[4]), " 0");
+    EXPECT_EQ(str(xValueLabel(4)), " 0");
 }
 
 struct OptionCase {
@@ -258,22 +281,22 @@ TEST_P(XyOptions, DisplayFollowsTheOptionsAndMessagesDoNot) {
     setOptions(c.update, c.always);
     press(6, at(63, 63));
     // The press shows the raw point, not rounded, and puts the cross-hair on it.
-    EXPECT_EQ(str(w->label1[6]), " 63.49606");
-    EXPECT_EQ(str(w->Ylabel[6]), " 63.49606");
-    EXPECT_EQ(str(w->ValoreX[6]), "0.") << "a press leaves the scaled values alone";
+    EXPECT_EQ(str(xValueLabel(6)), " 63.49606");
+    EXPECT_EQ(str(yValueLabel(6)), " 63.49606");
+    EXPECT_EQ(str(xScaledLabel(6)), "0.") << "a press leaves the scaled values alone";
     EXPECT_FLOAT_EQ(pad(6)->crossX(), 63.49606f);
-    EXPECT_EQ(w->state().SelPad, 6);
-    EXPECT_EQ(w->state().Dragging, -1);
+    EXPECT_EQ(w->state().selectedPad, 6);
+    EXPECT_EQ(w->state().dragging, -1);
 
     move(6, at(90, 10));
-    EXPECT_EQ(str(w->label1[6]), c.labelsFollowMove ? " 91" : " 63.49606");
-    EXPECT_EQ(str(w->ValoreY[6]), c.labelsFollowMove ? "0.0787402" : "0.");
+    EXPECT_EQ(str(xValueLabel(6)), c.labelsFollowMove ? " 91" : " 63.49606");
+    EXPECT_EQ(str(yScaledLabel(6)), c.labelsFollowMove ? "0.0787402" : "0.");
     EXPECT_FLOAT_EQ(pad(6)->crossX(), c.labelsFollowMove ? 91.0f : 63.49606f);
 
     release(6, at(100, 20));
-    EXPECT_EQ(str(w->label1[6]), c.updatedAtRelease ? " 101" : " 63.49606");
-    EXPECT_EQ(str(w->Ylabel[6]), c.updatedAtRelease ? " 20" : " 63.49606");
-    EXPECT_EQ(str(w->ValoreX[6]), c.updatedAtRelease ? "0.7952756" : "0.");
+    EXPECT_EQ(str(xValueLabel(6)), c.updatedAtRelease ? " 101" : " 63.49606");
+    EXPECT_EQ(str(yValueLabel(6)), c.updatedAtRelease ? " 20" : " 63.49606");
+    EXPECT_EQ(str(xScaledLabel(6)), c.updatedAtRelease ? "0.7952756" : "0.");
     // Whatever the options, the cross-hair ends at the release point.
     EXPECT_EQ(pad(6)->crossX(), 101.0f);
     EXPECT_EQ(pad(6)->crossY(), 20.0f);
@@ -311,7 +334,7 @@ TEST_F(XyPanelTest, PadShowsOneCrossHairWhereTheStepsLeaveIt) {
 }
 
 TEST_F(XyPanelTest, FocusSelectsAndLoadsTheToolStripOnlyWithUpdateOption) {
-    PanelRecord& r = rec();
+    PanelRecord& r = record();
     r.ctlr[2] = 40;
     r.ctlr[10] = 41;
     r.comments[2] = "cut\r\noff";
@@ -323,17 +346,17 @@ TEST_F(XyPanelTest, FocusSelectsAndLoadsTheToolStripOnlyWithUpdateOption) {
     r.curve[2] = 0.3f;
     r.curve[10] = 0;
     pad(2)->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(w->state().SelPad, 2);
-    EXPECT_EQ(str(w->Text14), "40");
-    EXPECT_EQ(str(w->Text15), "41");
-    EXPECT_EQ(str(w->Text3), "cut\noff");
-    EXPECT_EQ(str(w->Text13), "res");
-    EXPECT_EQ(str(w->Text4), "20.");
-    EXPECT_EQ(str(w->Text5), "20000.");
-    EXPECT_EQ(str(w->Text6), "-1.");
-    EXPECT_EQ(str(w->Text11), "0.25");
-    EXPECT_EQ(str(w->Text7), "0.3");
-    EXPECT_EQ(str(w->Text12), "Linear");
+    EXPECT_EQ(w->state().selectedPad, 2);
+    EXPECT_EQ(str(textBox("xControllerBox")), "40");
+    EXPECT_EQ(str(textBox("yControllerBox")), "41");
+    EXPECT_EQ(str(textBox("xCommentBox")), "cut\noff");
+    EXPECT_EQ(str(textBox("yCommentBox")), "res");
+    EXPECT_EQ(str(lineBox("xMinimumBox")), "20.");
+    EXPECT_EQ(str(lineBox("xMaximumBox")), "20000.");
+    EXPECT_EQ(str(lineBox("yMinimumBox")), "-1.");
+    EXPECT_EQ(str(lineBox("yMaximumBox")), "0.25");
+    EXPECT_EQ(str(lineBox("xCurveBox")), "0.3");
+    EXPECT_EQ(str(lineBox("yCurveBox")), "Linear");
     // Loading wrote everything straight back, unchanged.
     EXPECT_EQ(r.comments[2], "cut\r\noff");
     EXPECT_EQ(r.curve[2], 0.3f);
@@ -345,13 +368,13 @@ TEST_F(XyPanelTest, FocusSelectsAndLoadsTheToolStripOnlyWithUpdateOption) {
     setOptions(false, false);
     press(5, at(1, 1));
     release(5, at(1, 1));
-    EXPECT_EQ(w->state().SelPad, 5);
+    EXPECT_EQ(w->state().selectedPad, 5);
     EXPECT_FALSE(pad(2)->focusedLook());
-    EXPECT_EQ(str(w->Text14), "40");
-    w->Text14->setFocus();
+    EXPECT_EQ(str(textBox("xControllerBox")), "40");
+    textBox("xControllerBox")->setFocus();
     pad(5)->setFocus();
     EXPECT_EQ(r.ctlr[5], 40);
-    EXPECT_EQ(str(w->labl_ctlr_num[10]), " 40");
+    EXPECT_EQ(str(numberLabel(10)), " 40");
 }
 
 TEST_F(XyPanelTest, RawPressCoordinatesShowTheirLeadingDigits) {
@@ -360,17 +383,17 @@ TEST_F(XyPanelTest, RawPressCoordinatesShowTheirLeadingDigits) {
     setOptions(false, false);
     press(3, at(64, 100));
     release(3, at(64, 100));
-    for (const QLabel* l : {w->label1[3], w->Ylabel[3]}) {
+    for (const QLabel* l : {xValueLabel(3), yValueLabel(3)}) {
         const bool fits = l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
         EXPECT_TRUE(fits || (l->alignment() & Qt::AlignLeft)) << str(l);
     }
-    EXPECT_EQ(str(w->label1[3]), " 64.50394");
-    EXPECT_EQ(str(w->Ylabel[3]), " 100.7874");
+    EXPECT_EQ(str(xValueLabel(3)), " 64.50394");
+    EXPECT_EQ(str(yValueLabel(3)), " 100.7874");
     setOptions(true, false);
     drag(3, {at(64, 100)});
-    EXPECT_EQ(str(w->label1[3]), " 65");
-    EXPECT_TRUE(w->label1[3]->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(w->label1[3]->font(), w->font());
+    EXPECT_EQ(str(xValueLabel(3)), " 65");
+    EXPECT_TRUE(xValueLabel(3)->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(xValueLabel(3)->font(), w->font());
 }
 
 // ---- Send Note-On frame and Send Current CCs ----
@@ -385,19 +408,19 @@ class XyActivateNote : public XyPanelTest, public ::testing::WithParamInterface<
 
 TEST_P(XyActivateNote, ChecksSendNoteOnAndUncheckNoteOffWithTheFrameVelocity) {
     const NoteCase c = GetParam();
-    rec().chan = 9;  // the frame's channel is its own
-    w->Text10->setText(c.chan);
-    w->Text8->setText(c.note);
-    w->Text9->setText(c.vel);
+    record().chan = 9;  // the frame's channel is its own
+    lineBox("testChannelBox")->setText(c.chan);
+    lineBox("testNoteBox")->setText(c.note);
+    lineBox("testVelocityBox")->setText(c.vel);
     te.midi.clear();
-    QTest::mouseClick(w->NoteOnCeck, Qt::LeftButton);
-    ASSERT_TRUE(w->NoteOnCeck->isChecked());
-    EXPECT_EQ(str(w->Text10), c.chanAfter);
-    QTest::mouseClick(w->NoteOnCeck, Qt::LeftButton);
+    QTest::mouseClick(activateNoteBox(), Qt::LeftButton);
+    ASSERT_TRUE(activateNoteBox()->isChecked());
+    EXPECT_EQ(str(lineBox("testChannelBox")), c.chanAfter);
+    QTest::mouseClick(activateNoteBox(), Qt::LeftButton);
     EXPECT_EQ(sent(), (Msgs{{0x90 + c.status, c.data1, c.data2}, {0x80 + c.status, c.data1, c.data2}}));
-    EXPECT_EQ(rec().note_chan, c.status);
-    EXPECT_EQ(rec().note_num, c.data1);
-    EXPECT_EQ(rec().note_vel, c.data2);
+    EXPECT_EQ(record().note_chan, c.status);
+    EXPECT_EQ(record().note_num, c.data1);
+    EXPECT_EQ(record().note_vel, c.data2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -409,14 +432,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(XyPanelTest, SendCurrentCcsGoesThroughThePadsInOrder) {
     // Defaults: sixteen zeros on controllers 0..15.
-    QTest::mouseClick(w->Send_button, Qt::LeftButton);
+    QTest::mouseClick(button("sendControllersButton"), Qt::LeftButton);
     Msgs expected;
     for (int cc = 0; cc < 16; ++cc) expected.push_back({0xB0, cc, 0});
     EXPECT_EQ(take(), expected);
 
-    for (int i = 0; i < 16; ++i) rec().values[i] = static_cast<std::int16_t>(100 + i);
+    for (int i = 0; i < 16; ++i) record().values[i] = static_cast<std::int16_t>(100 + i);
     setOptions(true, false, true);
-    QTest::mouseClick(w->Send_button, Qt::LeftButton);
+    QTest::mouseClick(button("sendControllersButton"), Qt::LeftButton);
     expected = {{0x90, 60, 64}};
     for (int k = 0; k < 8; ++k) {
         expected.push_back({0xB0, 2 * k, 100 + k});
@@ -432,14 +455,14 @@ TEST_F(XyPanelTest, YieldsLetQueuedHandlersRunInBetween) {
     setOptions(true, false, true);
     press(0, at(10, 20));
     QMetaObject::invokeMethod(
-        w.get(), [this] { rec().values[0] = 99; }, Qt::QueuedConnection);
+        w.get(), [this] { record().values[0] = 99; }, Qt::QueuedConnection);
     release(0, at(10, 20));
     EXPECT_EQ(sent(), (Msgs{{0x90, 60, 64}, {0xB0, 0, 10}, {0xB0, 1, 20}, {0x80, 60, 0}}));
-    EXPECT_EQ(rec().values[0], 99);
+    EXPECT_EQ(record().values[0], 99);
     take();
     QMetaObject::invokeMethod(
-        w.get(), [this] { rec().values[15] = 77; }, Qt::QueuedConnection);
-    QTest::mouseClick(w->Send_button, Qt::LeftButton);
+        w.get(), [this] { record().values[15] = 77; }, Qt::QueuedConnection);
+    QTest::mouseClick(button("sendControllersButton"), Qt::LeftButton);
     const Msgs m = take();
     ASSERT_EQ(m.size(), 18u);
     EXPECT_EQ(m[16], (std::array<int, 3>{0xB0, 15, 77}));
@@ -454,18 +477,18 @@ TEST_F(XyPanelTest, ExponentBoxesStoreWithinLimits) {
         float stored;
     } cases[] = {{"1.5", 0.99f}, {"-3", 0.0f}, {"Linear", 0.0f}, {"0.25", 0.25f}};
     for (const auto& c : cases) {
-        typeInto(w->Text7, c.typed);
-        EXPECT_EQ(rec().curve[1], c.stored) << c.typed;
-        typeInto(w->Text12, c.typed);
-        EXPECT_EQ(rec().curve[9], c.stored) << c.typed;
+        typeInto(lineBox("xCurveBox"), c.typed);
+        EXPECT_EQ(record().curve[1], c.stored) << c.typed;
+        typeInto(lineBox("yCurveBox"), c.typed);
+        EXPECT_EQ(record().curve[9], c.stored) << c.typed;
     }
     // The text in the box, not the stored value, curves the shown value (the pad keeps
     // the focus, so the box is not reloaded).
     pad(1)->setFocus();
-    w->Text7->setText("2");
-    ASSERT_EQ(rec().curve[1], 0.99f);
+    lineBox("xCurveBox")->setText("2");
+    ASSERT_EQ(record().curve[1], 0.99f);
     drag(1, {at(64, 0)});
-    EXPECT_EQ(str(w->ValoreX[1]), "0.597317");
+    EXPECT_EQ(str(xScaledLabel(1)), "0.597317");
 }
 
 TEST_F(XyPanelTest, ChannelBox) {
@@ -474,20 +497,20 @@ TEST_F(XyPanelTest, ChannelBox) {
         int chan;
     } cases[] = {{"3", 2}, {"20", 15}, {"0", 0}, {"", 0}, {"-4", 0}, {"16", 15}, {"1", 0}};
     for (const auto& c : cases) {
-        w->Text2->setText(c.typed);
-        EXPECT_EQ(rec().chan, c.chan) << c.typed;
-        EXPECT_EQ(str(w->Text2), c.typed) << "the box keeps what was typed";
+        lineBox("channelBox")->setText(c.typed);
+        EXPECT_EQ(record().chan, c.chan) << c.typed;
+        EXPECT_EQ(str(lineBox("channelBox")), c.typed) << "the box keeps what was typed";
     }
-    typeInto(w->Text2, "20");
+    typeInto(lineBox("channelBox"), "20");
     w->loadFromRecord();
-    EXPECT_EQ(str(w->Text2), "16");
+    EXPECT_EQ(str(lineBox("channelBox")), "16");
 }
 
 TEST_F(XyPanelTest, ControllerNumberBoxesStoreWithoutTheOffset) {
-    typeInto(w->Text1, "10");
-    pad(4)->setFocus(Qt::TabFocusReason);  // leaves Text1 and selects pad 4
-    ASSERT_EQ(rec().cc_offset, 10);
-    EXPECT_EQ(str(w->Text14), "18");
+    typeInto(lineBox("ccOffsetBox"), "10");
+    pad(4)->setFocus(Qt::TabFocusReason);  // leaves the offset box and selects pad 4
+    ASSERT_EQ(record().cc_offset, 10);
+    EXPECT_EQ(str(textBox("xControllerBox")), "18");
     const struct {
         QPlainTextEdit* box;
         const char* typed;
@@ -495,38 +518,39 @@ TEST_F(XyPanelTest, ControllerNumberBoxesStoreWithoutTheOffset) {
         std::size_t label;
         const char* shown;
     } cases[] = {
-        {w->Text14, "20", 4, 10, 8, " 20"},    {w->Text15, "35.5", 12, 26, 9, " 36"}, {w->Text14, "3", 4, 0, 8, " 10"},
-        {w->Text14, "500", 4, 117, 8, " 127"}, {w->Text15, "abc", 12, 0, 9, " 10"},
+        {textBox("xControllerBox"), "20", 4, 10, 8, " 20"},  {textBox("yControllerBox"), "35.5", 12, 26, 9, " 36"},
+        {textBox("xControllerBox"), "3", 4, 0, 8, " 10"},    {textBox("xControllerBox"), "500", 4, 117, 8, " 127"},
+        {textBox("yControllerBox"), "abc", 12, 0, 9, " 10"},
     };
     for (const auto& c : cases) {
         retype(c.box, c.typed);
         pad(4)->setFocus();
-        EXPECT_EQ(rec().ctlr[c.index], c.ctlr) << c.typed;
-        EXPECT_EQ(str(w->labl_ctlr_num[c.label]), c.shown) << c.typed;
+        EXPECT_EQ(record().ctlr[c.index], c.ctlr) << c.typed;
+        EXPECT_EQ(str(numberLabel(c.label)), c.shown) << c.typed;
     }
 }
 
 TEST_F(XyPanelTest, OffsetNeverPushesAControllerPast127) {
-    typeInto(w->Text1, "200");
+    typeInto(lineBox("ccOffsetBox"), "200");
     pad(0)->setFocus();
-    EXPECT_EQ(rec().cc_offset, 112);  // the highest controller is 15
-    EXPECT_EQ(str(w->labl_ctlr_num[15]), " 127");
-    typeInto(w->Text1, "-7");
+    EXPECT_EQ(record().cc_offset, 112);  // the highest controller is 15
+    EXPECT_EQ(str(numberLabel(15)), " 127");
+    typeInto(lineBox("ccOffsetBox"), "-7");
     pad(0)->setFocus();
-    EXPECT_EQ(rec().cc_offset, 0);
+    EXPECT_EQ(record().cc_offset, 0);
 }
 
 TEST_F(XyPanelTest, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
     pad(6)->setFocus(Qt::TabFocusReason);
-    typeInto(w->Text4, "-1.5");
-    typeInto(w->Text5, "12abc");
-    typeInto(w->Text6, "");
-    typeInto(w->Text11, "3");
-    retype(w->Text3, "line one");
-    QTest::keyClick(w->Text3, Qt::Key_Return);
-    QTest::keyClicks(w->Text3, "two");
-    retype(w->Text13, "why");
-    PanelRecord& r = rec();
+    typeInto(lineBox("xMinimumBox"), "-1.5");
+    typeInto(lineBox("xMaximumBox"), "12abc");
+    typeInto(lineBox("yMinimumBox"), "");
+    typeInto(lineBox("yMaximumBox"), "3");
+    retype(textBox("xCommentBox"), "line one");
+    QTest::keyClick(textBox("xCommentBox"), Qt::Key_Return);
+    QTest::keyClicks(textBox("xCommentBox"), "two");
+    retype(textBox("yCommentBox"), "why");
+    PanelRecord& r = record();
     EXPECT_EQ(r.min_val[6], -1.5f);
     EXPECT_EQ(r.max_val[6], 12.0f);
     EXPECT_EQ(r.min_val[14], 0.0f);
@@ -538,7 +562,7 @@ TEST_F(XyPanelTest, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
 // ---- Window state ----
 
 TEST_F(XyPanelTest, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
-    PanelRecord& r = rec();
+    PanelRecord& r = record();
     r.values[0] = 64;
     r.values[8] = 127;
     r.chan = 4;
@@ -550,17 +574,17 @@ TEST_F(XyPanelTest, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
     r.curve[0] = 0.5f;  // a refresh never curves
     w->loadFromRecord();
     EXPECT_EQ(sent(), (Msgs{{0x92, 70, 50}}));
-    EXPECT_EQ(str(w->Text2), "5");
-    EXPECT_EQ(str(w->Text1), "3");
-    EXPECT_EQ(str(w->Text8), "70");
-    EXPECT_EQ(str(w->Text9), "50");
-    EXPECT_EQ(str(w->Text10), "3");
-    EXPECT_EQ(str(w->labl_ctlr_num[0]), " 3");
-    EXPECT_EQ(str(w->labl_ctlr_num[1]), " 4");
-    EXPECT_EQ(str(w->label1[0]), " 64");
-    EXPECT_EQ(str(w->Ylabel[0]), " 127");
-    EXPECT_EQ(str(w->ValoreX[0]), "0.503937");
-    EXPECT_EQ(str(w->ValoreY[0]), "1.");
+    EXPECT_EQ(str(lineBox("channelBox")), "5");
+    EXPECT_EQ(str(lineBox("ccOffsetBox")), "3");
+    EXPECT_EQ(str(lineBox("testNoteBox")), "70");
+    EXPECT_EQ(str(lineBox("testVelocityBox")), "50");
+    EXPECT_EQ(str(lineBox("testChannelBox")), "3");
+    EXPECT_EQ(str(numberLabel(0)), " 3");
+    EXPECT_EQ(str(numberLabel(1)), " 4");
+    EXPECT_EQ(str(xValueLabel(0)), " 64");
+    EXPECT_EQ(str(yValueLabel(0)), " 127");
+    EXPECT_EQ(str(xScaledLabel(0)), "0.503937");
+    EXPECT_EQ(str(yScaledLabel(0)), "1.");
     te.midi.clear();
     w->loadFromRecord();
     EXPECT_TRUE(sent().empty()) << "an unchanged check box sends nothing";
@@ -573,7 +597,7 @@ TEST_F(XyPanelTest, CaptionAndWindowPlaceRoundTrip) {
     second.loadFromRecord();
     EXPECT_EQ(second.windowTitle().toStdString(), "XYin  2");
 
-    PanelRecord& r = rec();
+    PanelRecord& r = record();
     r.win_left = 1500;
     r.win_top = 3000;
     r.win_width = 9000;
@@ -583,7 +607,7 @@ TEST_F(XyPanelTest, CaptionAndWindowPlaceRoundTrip) {
     // Place and size are the window's outer ones, frame included.
     EXPECT_EQ(w->frameGeometry(), QRect(100, 200, 600, 400));
     r.win_left = r.win_top = r.win_width = r.win_height = 0;
-    w->NoteOnCeck->setChecked(true);
+    activateNoteBox()->setChecked(true);
     w->storeWindowState();
     EXPECT_EQ(r.win_left, 1500);
     EXPECT_EQ(r.win_top, 3000);
@@ -607,12 +631,12 @@ TEST_F(XyPanelTest, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
         p->widget()->show();
         EXPECT_TRUE(xy->created());
         EXPECT_EQ(xy->windowTitle().toStdString(), panelIndex == 6 ? "XYin  1" : "XYin  2");
-        EXPECT_EQ(str(xy->labl_ctlr_num[15]), " 35");
+        EXPECT_EQ(str(numberLabelOf(*xy, 15)), " 35");
         // Hidden and shown again, it keeps what it holds.
-        xy->label1[0]->setText("kept");
+        xValueLabelOf(*xy, 0)->setText("kept");
         p->widget()->hide();
         p->widget()->show();
-        EXPECT_EQ(str(xy->label1[0]), "kept");
+        EXPECT_EQ(str(xValueLabelOf(*xy, 0)), "kept");
     }
 }
 
@@ -634,15 +658,15 @@ TEST_F(XyPanelTest, ClosingUnchecksTheSwitchAndSavesTheState) {
     te.env.uncheckPanelSwitch = [&](int panelIndex) {
         unchecked.push_back(panelIndex);
         w->hide();
-        rec().is_open = kFalse;
+        record().is_open = kFalse;
     };
-    rec().is_open = kTrue;
-    w->NoteOnCeck->setChecked(true);
+    record().is_open = kTrue;
+    activateNoteBox()->setChecked(true);
     w->close();
-    EXPECT_EQ(unchecked, std::vector<int>{kNdx});
+    EXPECT_EQ(unchecked, std::vector<int>{kPanelIndex});
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(rec().note_on, 1);
-    EXPECT_EQ(rec().is_open, kFalse);
+    EXPECT_EQ(record().note_on, 1);
+    EXPECT_EQ(record().is_open, kFalse);
 }
 
 TEST_F(XyPanelTest, LayoutPlacesPadsLabelsAndTheToolStrip) {
@@ -651,34 +675,35 @@ TEST_F(XyPanelTest, LayoutPlacesPadsLabelsAndTheToolStrip) {
         EXPECT_EQ(pad(k)->geometry(), QRect(lefts[k % 4], k < 4 ? 84 : 256, 131, 131)) << k;
         EXPECT_EQ(pad(k)->contentsRect(), QRect(2, 2, 127, 127)) << "127-pixel interior inside a 2-pixel border";
         EXPECT_EQ(pad(k)->cursor().shape(), Qt::CrossCursor);
-        EXPECT_EQ(w->labl_ctlr_num[2 * k]->geometry().topLeft(), QPoint(lefts[k % 4] + 12, k < 4 ? 216 : 392));
-        EXPECT_EQ(w->ValoreY[k]->geometry().topLeft(), QPoint(lefts[k % 4] + 72, k < 4 ? 232 : 408));
+        EXPECT_EQ(numberLabel(2 * k)->geometry().topLeft(), QPoint(lefts[k % 4] + 12, k < 4 ? 216 : 392));
+        EXPECT_EQ(yScaledLabel(k)->geometry().topLeft(), QPoint(lefts[k % 4] + 72, k < 4 ? 232 : 408));
     }
-    EXPECT_EQ(w->SSPanel1->geometry().height(), 81);
-    EXPECT_EQ(w->Text14->geometry(), QRect(58, 2, 37, 23));
-    EXPECT_EQ(w->Send_button->geometry(), QRect(182, 20, 105, 19));
-    EXPECT_EQ(w->Send_button->text().toStdString(), "Send Current CCs");
-    EXPECT_EQ(w->Text2->geometry(), QRect(630, 4, 25, 19));
-    EXPECT_EQ(w->NoteOnCeck->text().toStdString(), "Activate Note");
+    EXPECT_EQ(control<QWidget>(*w, QStringLiteral("toolStrip"))->geometry().height(), 81);
+    EXPECT_EQ(textBox("xControllerBox")->geometry(), QRect(58, 2, 37, 23));
+    EXPECT_EQ(button("sendControllersButton")->geometry(), QRect(182, 20, 105, 19));
+    EXPECT_EQ(button("sendControllersButton")->text().toStdString(), "Send Current CCs");
+    EXPECT_EQ(lineBox("channelBox")->geometry(), QRect(630, 4, 25, 19));
+    EXPECT_EQ(activateNoteBox()->text().toStdString(), "Activate Note");
     // Showing the window gave pad 0 the focus, which loaded its settings.
-    EXPECT_EQ(w->Text4->text().toStdString(), "0.");
+    EXPECT_EQ(lineBox("xMinimumBox")->text().toStdString(), "0.");
     TestEnv other;
-    xyDefaults(other.state.panel(kNdx));
-    XyPanel fresh(kNdx, other.env);
+    xyDefaults(other.state.panel(kPanelIndex));
+    XyPanel fresh(kPanelIndex, other.env);
     fresh.loadFromRecord();
-    EXPECT_EQ(fresh.Text4->text().toStdString(), "Text4") << "until a pad is first selected";
-    EXPECT_EQ(fresh.Text7->text().toStdString(), "Linear");
-    EXPECT_EQ(fresh.Text14->toPlainText().toStdString(), "14\n");
+    EXPECT_EQ(control<QLineEdit>(fresh, QStringLiteral("xMinimumBox"))->text().toStdString(), "Text4")
+        << "until a pad is first selected";
+    EXPECT_EQ(control<QLineEdit>(fresh, QStringLiteral("xCurveBox"))->text().toStdString(), "Linear");
+    EXPECT_EQ(control<QPlainTextEdit>(fresh, QStringLiteral("xControllerBox"))->toPlainText().toStdString(), "14\n");
 }
 
 TEST_F(XyPanelTest, EveryCaptionOfTheToolStripShowsWhole) {
     // Captions are shown whole in the places the window gives them, whatever the system font.
-    const auto labels = w->SSPanel1->findChildren<QLabel*>();
+    const auto labels = control<QWidget>(*w, QStringLiteral("toolStrip"))->findChildren<QLabel*>();
     ASSERT_GE(labels.size(), 14);
     for (const QLabel* l : labels)
         EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
             << l->objectName().toStdString() << " '" << l->text().toStdString() << "'";
-    EXPECT_LE(w->NoteOnCeck->sizeHint().width(), w->NoteOnCeck->width());
+    EXPECT_LE(activateNoteBox()->sizeHint().width(), activateNoteBox()->width());
 }
 
 // ---- Keys ----
@@ -699,24 +724,24 @@ TEST_F(XyPanelTest, KeysReachingTheWindowGoToTheKeyboard) {
 // ---- Exports ----
 
 TEST_F(XyPanelTest, ExportsOfTheWorkedExample) {
-    rec().comments[3] = "cutoff";
-    rec().comments[11] = "resonance";
-    rec().curve[3] = 0.5f;  // exports never curve
+    record().comments[3] = "cutoff";
+    record().comments[11] = "resonance";
+    record().curve[3] = 0.5f;  // exports never curve
     drag(3, {at(64, 100)});
     const std::string before = te.state.setup.BoardText = "old\r\n";
-    QTest::mouseClick(w->ccCallButton, Qt::LeftButton);
+    QTest::mouseClick(button("ccCallButton"), Qt::LeftButton);
     EXPECT_EQ(te.state.setup.BoardText, before + fixture("worked_ccs_call.txt"));
     te.state.setup.BoardText.clear();
-    QTest::mouseClick(w->PfieldButton, Qt::LeftButton);
-    QTest::mouseClick(w->ValuesList_button, Qt::LeftButton);
+    QTest::mouseClick(button("pFieldsButton"), Qt::LeftButton);
+    QTest::mouseClick(button("valuesListButton"), Qt::LeftButton);
     EXPECT_EQ(te.state.setup.BoardText, fixture("worked_pfields.txt") + fixture("worked_values_list.txt"));
     EXPECT_EQ(te.board.shown, 3);
 }
 
 TEST_F(XyPanelTest, ValuesListUsesTheOffsetNumbers) {
-    typeInto(w->Text1, "5");
+    typeInto(lineBox("ccOffsetBox"), "5");
     pad(0)->setFocus();
-    QTest::mouseClick(w->ValuesList_button, Qt::LeftButton);
+    QTest::mouseClick(button("valuesListButton"), Qt::LeftButton);
     const std::string& t = te.state.setup.BoardText;
     EXPECT_NE(t.find(";CC:5   val: 0. ~ \r\n;CC:6   val"), std::string::npos);
     EXPECT_NE(t.find(";CC:20   val: 0. ~ \r\n\r\n\r\n"), std::string::npos);
