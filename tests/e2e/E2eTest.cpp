@@ -209,7 +209,7 @@ protected:
         const int k = i % 32;
         const int left = fourteen ? sliderLeft14(k) : sliderLeft7(k);
         return {g.x + twipsToPx(left), g.y + twipsToPx(p.sliderY),
-                QSize(twipsToPx(kSliderWidth), twipsToPx(p.sliderH))};
+                QSize(twipsToPx(kSliderWidth), twipsToPx(p.sliderHeight))};
     }
 
     // Clicks the up arrow of a slider (one step towards the top end).

@@ -326,12 +326,8 @@ protected:
                 break;
             default: {
                 QWidget* w = panel(pick(8));
-                auto* chan = w->findChild<QLineEdit*>(QStringLiteral("Text2"));
-                auto* offset = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
-                if (qobject_cast<XyPanel*>(w)) {
-                    chan = w->findChild<QLineEdit*>(QStringLiteral("channelBox"));
-                    offset = w->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"));
-                }
+                auto* chan = w->findChild<QLineEdit*>(QStringLiteral("channelBox"));
+                auto* offset = w->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"));
                 if (chan) chan->setText(QString::number(pick(20) - 2));
                 if (offset && held_.empty()) {  // the box applies on leaving
                     offset->setFocus(Qt::OtherFocusReason);
@@ -346,15 +342,10 @@ protected:
     void buttonGesture() {
         QWidget* w = panel(pick(8));
         const int what = pick(20);  // an export shows the Copy Board, also while keys are down
-        const char* name = what < 16   ? "Send_button"
+        const char* name = what < 16   ? "sendCurrentButton"
                            : what < 17 ? "ccCallButton"
-                           : what < 18 ? "PfieldButton"
-                                       : "ValuesList_button";
-        if (qobject_cast<XyPanel*>(w))
-            name = what < 16   ? "sendControllersButton"
-                   : what < 17 ? "ccCallButton"
-                   : what < 18 ? "pFieldsButton"
-                               : "valuesListButton";
+                           : what < 18 ? "pFieldsButton"
+                                       : "valuesListButton";
         if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
         if (chance(0.2)) main_->ClearCbButton->click();
     }

@@ -59,7 +59,7 @@ std::string plainText(long long v) { return std::to_string(v); }
 
 double readNumber(std::string_view text) {
     // Gather the number's characters, dropping the blanks it may hold.
-    std::string mant, expo;
+    std::string mantissa, exponent;
     std::size_t i = 0;
     auto next = [&]() -> char {
         while (i < text.size() && isSkipped(text[i])) ++i;
@@ -72,73 +72,73 @@ double readNumber(std::string_view text) {
         ++i;
         c = next();
     }
-    bool digits = false, point = false;
+    bool mantissaDigits = false, seenPoint = false;
     for (;; c = next()) {
         if (isDigit(c)) {
-            mant += c;
-            digits = true;
-        } else if (c == '.' && !point) {
-            mant += c;
-            point = true;
+            mantissa += c;
+            mantissaDigits = true;
+        } else if (c == '.' && !seenPoint) {
+            mantissa += c;
+            seenPoint = true;
         } else {
             break;
         }
         ++i;
     }
-    if (!digits) return 0.0;
+    if (!mantissaDigits) return 0.0;
     if (c == 'e' || c == 'E') {
-        const std::size_t save = i;
+        const std::size_t beforeExponent = i;
         ++i;
         c = next();
-        std::string e;
+        std::string exponentText;
         if (c == '+' || c == '-') {
-            if (c == '-') e += c;
+            if (c == '-') exponentText += c;
             ++i;
             c = next();
         }
-        bool edigits = false;
+        bool exponentDigits = false;
         for (; isDigit(c); c = next()) {
-            e += c;
-            edigits = true;
+            exponentText += c;
+            exponentDigits = true;
             ++i;
         }
-        if (edigits)
-            expo = e;
+        if (exponentDigits)
+            exponent = exponentText;
         else
-            i = save;
+            i = beforeExponent;
     }
-    double m = 0.0;
-    const std::string full = expo.empty() ? mant : mant + "e" + expo;
-    auto res = std::from_chars(full.data(), full.data() + full.size(), m);
+    double value = 0.0;
+    const std::string full = exponent.empty() ? mantissa : mantissa + "e" + exponent;
+    auto res = std::from_chars(full.data(), full.data() + full.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
         // Beyond a double: the decimal magnitude tells overflow from underflow.
-        const std::size_t dot = mant.find('.');
-        const std::string intPart = mant.substr(0, dot);
-        const std::size_t firstInt = intPart.find_first_not_of('0');
-        long long mag;
-        if (firstInt != std::string::npos) {
-            mag = static_cast<long long>(intPart.size() - firstInt) - 1;
+        const std::size_t dot = mantissa.find('.');
+        const std::string integerPart = mantissa.substr(0, dot);
+        const std::size_t firstIntegerDigit = integerPart.find_first_not_of('0');
+        long long magnitude;
+        if (firstIntegerDigit != std::string::npos) {
+            magnitude = static_cast<long long>(integerPart.size() - firstIntegerDigit) - 1;
         } else {
-            const std::string frac = dot == std::string::npos ? std::string() : mant.substr(dot + 1);
-            const std::size_t firstFrac = frac.find_first_not_of('0');
-            if (firstFrac == std::string::npos) return 0.0;
-            mag = -static_cast<long long>(firstFrac) - 1;
+            const std::string fraction = dot == std::string::npos ? std::string() : mantissa.substr(dot + 1);
+            const std::size_t firstFractionDigit = fraction.find_first_not_of('0');
+            if (firstFractionDigit == std::string::npos) return 0.0;
+            magnitude = -static_cast<long long>(firstFractionDigit) - 1;
         }
-        long long e = 0;
-        if (expo.size() > 15)
-            e = expo[0] == '-' ? -(1LL << 50) : (1LL << 50);
+        long long exponentValue = 0;
+        if (exponent.size() > 15)
+            exponentValue = exponent[0] == '-' ? -(1LL << 50) : (1LL << 50);
         else
-            std::from_chars(expo.data(), expo.data() + expo.size(), e);
-        m = mag + e > 0 ? DBL_MAX : 0.0;
+            std::from_chars(exponent.data(), exponent.data() + exponent.size(), exponentValue);
+        value = magnitude + exponentValue > 0 ? DBL_MAX : 0.0;
     }
-    return negative ? -m : m;
+    return negative ? -value : value;
 }
 
 long long roundHalfEven(double x) {
     if (std::isnan(x)) return 0;
-    constexpr double lim = 9007199254740992.0;  // 2^53
-    if (x > lim) x = lim;
-    if (x < -lim) x = -lim;
+    constexpr double kLargestExact = 9007199254740992.0;  // 2^53
+    if (x > kLargestExact) x = kLargestExact;
+    if (x < -kLargestExact) x = -kLargestExact;
     return static_cast<long long>(std::nearbyint(x));
 }
 

@@ -6,58 +6,61 @@ namespace zelk {
 
 namespace {
 // Places one slider; false when its height is negative (the layout stops there).
-bool place(SliderLayout& out, int labelY, int sliderY, int sliderH, int valueY, bool visible = true) {
-    SliderPlace p;
-    p.moveLabel = true;
-    p.labelY = labelY;
-    if (sliderH < 0) {
-        out.places.push_back(p);
+bool place(SliderLayout& out, int labelY, int sliderY, int sliderHeight, int valueY, bool visible = true) {
+    SliderPlace spot;
+    spot.moveLabel = true;
+    spot.labelY = labelY;
+    if (sliderHeight < 0) {
+        out.places.push_back(spot);
         out.stopped = true;
         return false;
     }
-    p.moveSlider = true;
-    p.sliderY = sliderY;
-    p.sliderH = sliderH;
-    p.valueY = valueY;
-    p.visible = visible;
-    out.places.push_back(p);
+    spot.moveSlider = true;
+    spot.sliderY = sliderY;
+    spot.sliderHeight = sliderHeight;
+    spot.valueY = valueY;
+    spot.visible = visible;
+    out.places.push_back(spot);
     return true;
 }
 }  // namespace
 
-SliderLayout layout7(int a, int d, bool view64) {
+SliderLayout layout7(int clientHeight, int stripRoom, bool view64) {
     SliderLayout out;
-    out.line1Top = d;
-    out.line1Bottom = a;
+    out.centreDividerTop = stripRoom;
+    out.centreDividerBottom = clientHeight;
     if (view64) {
         // The middle between the tool strip and the bottom edge, in single precision.
-        const float mid = static_cast<float>(a - d - 180) / 2.0f + static_cast<float>(d) + 90.0f;
-        const int f = static_cast<int>(std::nearbyint(mid));
-        out.line2Y = f;
+        const float mid =
+            static_cast<float>(clientHeight - stripRoom - 180) / 2.0f + static_cast<float>(stripRoom) + 90.0f;
+        const int rowTop = static_cast<int>(std::nearbyint(mid));
+        out.rowDividerY = rowTop;
         for (int i = 0; i < 32; ++i)
-            if (!place(out, d, d + 180, f - d - 420, f - 240)) return out;
+            if (!place(out, stripRoom, stripRoom + 180, rowTop - stripRoom - 420, rowTop - 240)) return out;
         for (int i = 32; i < 64; ++i)
-            if (!place(out, f, f + 180, a - f - 420, a - 240)) return out;
+            if (!place(out, rowTop, rowTop + 180, clientHeight - rowTop - 420, clientHeight - 240)) return out;
     } else {
-        out.line2Y = a;
+        out.rowDividerY = clientHeight;
         for (int i = 0; i < 32; ++i)
-            if (!place(out, d, d + 180, a - d - 420, a - 240)) return out;
+            if (!place(out, stripRoom, stripRoom + 180, clientHeight - stripRoom - 420, clientHeight - 240)) return out;
         for (int i = 32; i < 64; ++i) {
-            SliderPlace p;  // number labels stay where they are, under the top row's sliders
-            p.moveSlider = true;
-            p.visible = false;
-            out.places.push_back(p);
+            SliderPlace spot;  // number labels stay where they are, under the top row's sliders
+            spot.moveSlider = true;
+            spot.visible = false;
+            out.places.push_back(spot);
         }
     }
     return out;
 }
 
-SliderLayout layout14(int a, int d) {
+SliderLayout layout14(int clientHeight, int stripRoom) {
     SliderLayout out;
-    out.line1Top = d;
-    out.line1Bottom = a;
+    out.centreDividerTop = stripRoom;
+    out.centreDividerBottom = clientHeight;
     for (int i = 0; i < 32; ++i)
-        if (!place(out, d, d + 180, a - d - 660, i % 2 == 0 ? a - 480 : a - 240)) return out;
+        if (!place(out, stripRoom, stripRoom + 180, clientHeight - stripRoom - 660,
+                   i % 2 == 0 ? clientHeight - 480 : clientHeight - 240))
+            return out;
     return out;
 }
 

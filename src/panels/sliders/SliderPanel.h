@@ -50,7 +50,8 @@ public:
     QWidget* widget() override { return this; }
 
     const SliderKind& kind() const { return kind_; }
-    int selectedSlider() const { return selSlider_; }
+    int selectedSlider() const { return selectedSlider_; }
+    // Slider i's scroll bar (objectName "slider<i>"); its own value runs downwards.
     QScrollBar* slider(int i) const { return sliders_[static_cast<std::size_t>(i)]; }
     // Slider i's position, 0 at the bottom end up to the kind's maximum at the top.
     int position(int i) const;
@@ -70,7 +71,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PanelRecord& rec();
+    // The Copy Board blocks the export buttons append.
+    enum class ExportBlock { CcCall, PFields, ValuesList };
+
+    PanelRecord& panelRecord();
     int channel();  // the stored channel, held to 0..15 for the status byte
 
     void buildToolStrip();
@@ -78,24 +82,25 @@ private:
     void installKeyPreview();
 
     // Slider events.
-    void VScroll1_Change(int i);
-    void VScroll1_Scroll(int i);
-    void VScroll1_GotFocus(int i);
-    void showMoved(int i, int v);
-    void sendController(int i, int v);  // one message, or the 14-bit pair with LastMsb
+    void sliderSettled(int i);  // a new position from a step, a page, a key, the loading or a thumb let go elsewhere
+    void sliderDragged(int i);  // each position the thumb passes while it is held
+    void selectSlider(int i);   // the slider took the focus: the tool strip shows its settings
+    void showPosition(int i, int v);
+    void sendController(int i, int v);  // one message, or the 14-bit pair (msb only when it changed)
 
-    // Box handlers.
-    void Text11_LostFocus();
-    void Text12_LostFocus();
-    void Text1_LostFocus();
-    void Text2_Change();
-    void Text3_Change();
-    void Text4_Change();
-    void Text5_Change();
-    void Text7_Change();
-    void NoteOnCeck_Click();
-    void Send_button_Click();
-    void exportBlock(int which);
+    // Tool strip handlers. Each store function copies its box into the record, for the selected
+    // slider or the whole panel.
+    void storeControllerNumber();
+    void storeLsbControllerNumber();
+    void storeCcOffset();
+    void storeChannel();
+    void storeComment();
+    void storeMinimum();
+    void storeMaximum();
+    void storeCurve();
+    void sendTestNote();
+    void sendCurrentControllers();
+    void exportBlock(ExportBlock block);
 
     void forwardKey(QKeyEvent* event, bool down);
     bool childHasFocus() const;
@@ -105,32 +110,32 @@ private:
     PanelEnv& env_;
     bool loaded_ = false;
     bool layingOut_ = false;
-    int selSlider_ = 0;
+    int selectedSlider_ = 0;
     std::array<int, 32> lastMsb_{};  // 14-bit: msb last sent per slider, -1 none
 
-    QWidget* strip_ = nullptr;  // SSPanel1
-    QLineEdit* text11_ = nullptr;
-    QLineEdit* text12_ = nullptr;  // 14-bit only
-    QLineEdit* text6_ = nullptr;
-    QPlainTextEdit* text3_ = nullptr;
-    QLineEdit* text4_ = nullptr;
-    QLineEdit* text5_ = nullptr;
-    QLineEdit* text7_ = nullptr;
-    QLineEdit* text2_ = nullptr;
-    QLineEdit* text1_ = nullptr;
-    QLineEdit* text10_ = nullptr;
-    QLineEdit* text8_ = nullptr;
-    QLineEdit* text9_ = nullptr;
-    QCheckBox* noteOnCeck_ = nullptr;
-    QRadioButton* vie32_ = nullptr;   // 7-bit only
-    QRadioButton* view64_ = nullptr;  // 7-bit only
-    QFrame* line1_ = nullptr;
-    QFrame* line2_ = nullptr;  // 7-bit only
+    QWidget* toolStrip_ = nullptr;
+    QLineEdit* controllerBox_ = nullptr;     // the selected slider's controller (the msb one on 14-bit panels)
+    QLineEdit* lsbControllerBox_ = nullptr;  // 14-bit only
+    QLineEdit* currentValueBox_ = nullptr;
+    QPlainTextEdit* commentBox_ = nullptr;
+    QLineEdit* minimumBox_ = nullptr;
+    QLineEdit* maximumBox_ = nullptr;
+    QLineEdit* curveBox_ = nullptr;
+    QLineEdit* channelBox_ = nullptr;
+    QLineEdit* ccOffsetBox_ = nullptr;
+    QLineEdit* noteChannelBox_ = nullptr;
+    QLineEdit* noteNumberBox_ = nullptr;
+    QLineEdit* noteVelocityBox_ = nullptr;
+    QCheckBox* activateNoteBox_ = nullptr;
+    QRadioButton* view32Button_ = nullptr;  // 7-bit only
+    QRadioButton* view64Button_ = nullptr;  // 7-bit only
+    QFrame* centreDivider_ = nullptr;       // between the left and right halves of the sliders
+    QFrame* rowDivider_ = nullptr;          // 7-bit only: between the two rows
 
     std::vector<QScrollBar*> sliders_;
-    std::vector<QLabel*> numberLabels_;  // labl_ctlr_num
-    std::vector<QLabel*> valueLabels_;   // Label1
-    std::vector<int> pressValue_;        // position at the press of each thumb
+    std::vector<QLabel*> numberLabels_;  // controller numbers above the sliders
+    std::vector<QLabel*> valueLabels_;   // positions below them
+    std::vector<int> valueAtPress_;      // each bar's value at the press of its thumb
     OuterSize outerSize_;                // stored outer size, set again once the frame is known
 };
 

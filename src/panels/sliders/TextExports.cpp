@@ -35,14 +35,14 @@ std::vector<ExportItem> padExportItems(const PanelRecord& rec) {
 ExportStyle padExportStyle() { return {kInverse127, true}; }
 
 std::string ccCallBlock(int chan, std::span<const ExportItem> items, const ExportStyle& style) {
-    const std::string S = std::string(",") + kTab;
+    const std::string separator = std::string(",") + kTab;
     std::string out;
     out.reserve(64 + items.size() * 48);
     out += ";------ CCs call for channel" + signedText(chan) + " -----------" + kCrLf;
     out += signedText(chan) + " \\" + kCrLf;
     for (const ExportItem& it : items) {
-        out += fmtWhole(it.cc) + S + fmtValue(cut7(it.minVal)) + S + fmtValue(cut7(it.maxVal)) + S +
-               valueText(it, style) + S + "0" + S + "\\; " + it.comment + kCrLf;
+        out += fmtWhole(it.cc) + separator + fmtValue(cut7(it.minVal)) + separator + fmtValue(cut7(it.maxVal)) +
+               separator + valueText(it, style) + separator + "0" + separator + "\\; " + it.comment + kCrLf;
     }
     out += kCrLf;
     out += kCrLf;

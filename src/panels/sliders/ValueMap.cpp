@@ -19,21 +19,21 @@ float toSingle(double x) {
 
 ShortMsg controlChange(int chan, int cc, int value) { return {kControlChange + chan, cc, value}; }
 
-double scaleLinear(int v, double F, float min, float max) {
-    const double t = static_cast<double>(v) * F;
+double scaleLinear(int v, double fullScale, float min, float max) {
+    const double t = static_cast<double>(v) * fullScale;
     return (static_cast<double>(max) - static_cast<double>(min)) * t + static_cast<double>(min);
 }
 
-float scaleCurve(int v, double F, float min, float max, double b) {
-    const double t = static_cast<double>(v) * F;
-    const float bs = toSingle(b);
+float scaleCurve(int v, double fullScale, float min, float max, double b) {
+    const double t = static_cast<double>(v) * fullScale;
+    const float bSingle = toSingle(b);
     double y;
-    if (!(b > 0.0) || bs == 1.0f) {
+    if (!(b > 0.0) || bSingle == 1.0f) {
         y = t;  // the limit of the curve at b = 1: the straight line
-    } else if (std::isfinite(1.0f / bs) && bs > 0.0f) {
-        const double bd = bs;
-        const double p = std::pow(1.0 / bd, t);
-        y = toSingle((p * bd - bd) / (1.0 - bd));
+    } else if (std::isfinite(1.0f / bSingle) && bSingle > 0.0f) {
+        const double bWidened = bSingle;
+        const double power = std::pow(1.0 / bWidened, t);
+        y = toSingle((power * bWidened - bWidened) / (1.0 - bWidened));
     } else {
         // 1/b overflows single precision; this form needs no reciprocal.
         y = toSingle((std::pow(b, 1.0 - t) - b) / (1.0 - b));

@@ -31,14 +31,14 @@ inline int ccNumber(const PanelRecord& rec, int i) {
 // Control Change on channel `chan` (0..15): (B0 + chan, cc, value).
 ShortMsg controlChange(int chan, int cc, int value);
 
-// (max - min) * v * F + min, all in double; min and max are widened exactly.
-double scaleLinear(int v, double F, float min, float max);
+// (max - min) * v * fullScale + min, all in double; min and max are widened exactly.
+double scaleLinear(int v, double fullScale, float min, float max);
 
-// The curved value for exponent b (b > 0): y = ((1/b)^t * b - b) / (1 - b), t = v * F, then
+// The curved value for exponent b (b > 0): y = ((1/b)^t * b - b) / (1 - b), t = v * fullScale, then
 // (max - min) * y + min, each rounded to single precision. Never fails and is always finite:
 // b = 1 (and b <= 0 or not a number) gives the linear value; a positive b too small for 1/b
 // in single precision uses the equivalent form (b^(1-t) - b) / (1 - b) in double.
-float scaleCurve(int v, double F, float min, float max, double b);
+float scaleCurve(int v, double fullScale, float min, float max, double b);
 
 // 14-bit position 0..16383 split into its most and least significant seven bits.
 struct MsbLsb {

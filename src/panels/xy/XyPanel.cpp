@@ -204,8 +204,7 @@ void XyPanel::buildToolStrip() {
     valuesListButton_ = makeButton(strip, "valuesListButton", "Values List", twipRect(1470, 0, 975, 285));
     ccCallButton_ = makeButton(strip, "ccCallButton", "CCs Instr Call", twipRect(1470, 300, 1125, 285));
     pFieldsButton_ = makeButton(strip, "pFieldsButton", "P-fields", twipRect(2730, 0, 705, 285));
-    sendControllersButton_ =
-        makeButton(strip, "sendControllersButton", "Send Current CCs", twipRect(2730, 300, 1575, 285));
+    sendCurrentButton_ = makeButton(strip, "sendCurrentButton", "Send Current CCs", twipRect(2730, 300, 1575, 285));
 
     const QFont commentFont = resized(font(), 8.25, true);
     QLabel* xCommentCaption = makeLabel(strip, "xCommentCaption", "X:", twipRect(120, 690, 180, 255));
@@ -292,7 +291,7 @@ void XyPanel::connectHandlers() {
         w->installEventFilter(this);
 
     connect(activateNoteBox_, &QCheckBox::toggled, this, &XyPanel::sendTestNote);
-    connect(sendControllersButton_, &QPushButton::clicked, this, &XyPanel::sendCurrentControllers);
+    connect(sendCurrentButton_, &QPushButton::clicked, this, &XyPanel::sendCurrentControllers);
     connect(ccCallButton_, &QPushButton::clicked, this, &XyPanel::exportCcCall);
     connect(pFieldsButton_, &QPushButton::clicked, this, &XyPanel::exportPFields);
     connect(valuesListButton_, &QPushButton::clicked, this, &XyPanel::exportValuesList);

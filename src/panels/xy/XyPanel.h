@@ -117,7 +117,7 @@ private:
     QLineEdit* testChannelBox_ = nullptr;  // 1..16
     QLineEdit* testVelocityBox_ = nullptr;
     QCheckBox* activateNoteBox_ = nullptr;
-    QPushButton* sendControllersButton_ = nullptr;  // "Send Current CCs"
+    QPushButton* sendCurrentButton_ = nullptr;
     QPushButton* ccCallButton_ = nullptr;
     QPushButton* pFieldsButton_ = nullptr;
     QPushButton* valuesListButton_ = nullptr;

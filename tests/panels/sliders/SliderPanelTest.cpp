@@ -52,7 +52,7 @@ struct Harness {
     }
     PanelRecord& rec() { return t.state.panel(panel->panelIndex()); }
     Msgs msgs() const { return t.midi.messages(); }
-    QScrollBar* sb(int i) { return panel->slider(i); }
+    QScrollBar* slider(int i) { return panel->slider(i); }
     template <class W>
     W* child(const char* name) {
         W* w = panel->findChild<W*>(QLatin1String(name));
@@ -60,50 +60,52 @@ struct Harness {
         return w;
     }
     QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
-    QString label1(int i) { return child<QLabel>(QStringLiteral("Label1_%1").arg(i).toLatin1())->text(); }
-    QString ccLabel(int i) { return child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1())->text(); }
+    QLabel* valueLabel(int i) { return child<QLabel>(QStringLiteral("valueLabel%1").arg(i).toLatin1()); }
+    QLabel* numberLabel(int i) { return child<QLabel>(QStringLiteral("numberLabel%1").arg(i).toLatin1()); }
+    QString valueText(int i) { return valueLabel(i)->text(); }
+    QString numberText(int i) { return numberLabel(i)->text(); }
     // Types into a box and leaves it, as a user does.
     void typeAndLeave(const char* name, const QString& text) {
         QLineEdit* b = box(name);
         b->setFocus();
         b->setText(text);
-        child<QPushButton>("Send_button")->setFocus();
+        child<QPushButton>("sendCurrentButton")->setFocus();
         QApplication::processEvents();
     }
     void focusSlider(int i) {
-        sb(i)->setFocus();
+        slider(i)->setFocus();
         QApplication::processEvents();
     }
 };
 
-QRect subControl(QScrollBar* sb, QStyle::SubControl sc) {
+QRect subControl(QScrollBar* bar, QStyle::SubControl part) {
     QStyleOptionSlider opt;
-    opt.initFrom(sb);
+    opt.initFrom(bar);
     opt.subControls = QStyle::SC_All;
-    opt.orientation = sb->orientation();
-    opt.minimum = sb->minimum();
-    opt.maximum = sb->maximum();
-    opt.sliderPosition = sb->sliderPosition();
-    opt.sliderValue = sb->value();
-    opt.singleStep = sb->singleStep();
-    opt.pageStep = sb->pageStep();
-    opt.upsideDown = sb->invertedAppearance();
-    return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, sb);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
 }
 
 // Clicks the upper arrow (one step up) or the lower one.
-void clickArrow(QScrollBar* sb, bool up) {
-    const QRect r = subControl(sb, up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine);
-    QTest::mouseClick(sb, Qt::LeftButton, {}, r.center());
+void clickArrow(QScrollBar* bar, bool up) {
+    const QRect r = subControl(bar, up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
 }
 
 // Presses the thumb, moves it by dy pixels in `steps` moves, and calls `during` before the release.
-void dragThumb(QScrollBar* sb, int dy, int steps, const std::function<void()>& during = {}) {
-    const QPoint start = subControl(sb, QStyle::SC_ScrollBarSlider).center();
-    QTest::mousePress(sb, Qt::LeftButton, {}, start);
-    for (int s = 1; s <= steps; ++s) QTest::mouseMove(sb, start + QPoint(0, dy * s / steps));
+void dragThumb(QScrollBar* bar, int dy, int steps, const std::function<void()>& during = {}) {
+    const QPoint start = subControl(bar, QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    for (int s = 1; s <= steps; ++s) QTest::mouseMove(bar, start + QPoint(0, dy * s / steps));
     if (during) during();
-    QTest::mouseRelease(sb, Qt::LeftButton, {}, start + QPoint(0, dy));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(0, dy));
 }
 
 Msg cc(int chan, int ctl, int v) { return {0xB0 + chan, ctl, v}; }
@@ -121,20 +123,20 @@ TEST_P(DragOptions, MessagesFollowThumbDisplayPerOption) {
     Harness h(0);
     h.t.options.update = oc.update;
     h.t.options.always = oc.always;
-    h.box("Text6")->setText("keep");
-    QScrollBar* sb = h.sb(5);
+    h.box("currentValueBox")->setText("keep");
+    QScrollBar* bar = h.slider(5);
     int during = -1;
-    QString labelDuring, text6During;
-    dragThumb(sb, -60, 6, [&] {
+    QString labelDuring, currentValueDuring;
+    dragThumb(bar, -60, 6, [&] {
         during = h.panel->position(5);
-        labelDuring = h.label1(5);
-        text6During = h.box("Text6")->text();
+        labelDuring = h.valueText(5);
+        currentValueDuring = h.box("currentValueBox")->text();
     });
     const int final = h.panel->position(5);
     ASSERT_GT(during, 0);
     ASSERT_EQ(final, during);
     const Msgs m = h.msgs();
-    // One message per position the thumb passed, then the final one again from the Change.
+    // One message per position the thumb passed, then the final one again from the settled move.
     ASSERT_GE(m.size(), 3u);
     for (std::size_t k = 0; k + 1 < m.size(); ++k) {
         EXPECT_EQ(m[k][0], 0xB0);
@@ -147,18 +149,18 @@ TEST_P(DragOptions, MessagesFollowThumbDisplayPerOption) {
     const QString shown = QString::fromStdString(" ") + QString::number(final);
     if (!oc.update) {
         EXPECT_EQ(labelDuring, " 0");
-        EXPECT_EQ(h.label1(5), " 0");
-        EXPECT_EQ(h.box("Text6")->text(), "keep");
+        EXPECT_EQ(h.valueText(5), " 0");
+        EXPECT_EQ(h.box("currentValueBox")->text(), "keep");
     } else if (!oc.always) {
         // Pressing the thumb selected the slider at its old position.
         EXPECT_EQ(labelDuring, " 0");
-        EXPECT_EQ(text6During, "0.");
-        EXPECT_EQ(h.label1(5), shown);
-        EXPECT_NE(h.box("Text6")->text(), "keep");
+        EXPECT_EQ(currentValueDuring, "0.");
+        EXPECT_EQ(h.valueText(5), shown);
+        EXPECT_NE(h.box("currentValueBox")->text(), "keep");
     } else {
         EXPECT_EQ(labelDuring, shown);
-        EXPECT_EQ(text6During.toStdString(), fmtValue(during * kInverse127));
-        EXPECT_EQ(h.label1(5), shown);
+        EXPECT_EQ(currentValueDuring.toStdString(), fmtValue(during * kInverse127));
+        EXPECT_EQ(h.valueText(5), shown);
     }
 }
 
@@ -168,26 +170,26 @@ INSTANTIATE_TEST_SUITE_P(All, DragOptions,
 TEST(SliderPanel, ArrowClickWithAutoNoteSendsThreeMessages) {
     Harness h(1, [](PanelRecord& r) { r.chan = 4; });
     h.t.options.autoNoteOn = true;
-    clickArrow(h.sb(9), true);
+    clickArrow(h.slider(9), true);
     EXPECT_EQ(h.panel->position(9), 1);
     EXPECT_EQ(h.msgs(), (Msgs{{0x94, 60, 64}, cc(4, 9, 1), {0x84, 60, 0}}));
     h.t.midi.clear();
-    clickArrow(h.sb(9), false);
+    clickArrow(h.slider(9), false);
     EXPECT_EQ(h.msgs(), (Msgs{{0x94, 60, 64}, cc(4, 9, 0), {0x84, 60, 0}}));
 }
 
 TEST(SliderPanel, TrackClickAndKeysAreChanges) {
     Harness h(0);
     h.t.options.autoNoteOn = true;
-    const QRect above = subControl(h.sb(2), QStyle::SC_ScrollBarSubPage);
+    const QRect above = subControl(h.slider(2), QStyle::SC_ScrollBarSubPage);
     ASSERT_TRUE(above.isValid());
-    QTest::mouseClick(h.sb(2), Qt::LeftButton, {}, above.center());
+    QTest::mouseClick(h.slider(2), Qt::LeftButton, {}, above.center());
     EXPECT_EQ(h.panel->position(2), 16);
     EXPECT_EQ(h.msgs(), (Msgs{{0x90, 60, 64}, cc(0, 2, 16), {0x80, 60, 0}}));
     h.t.midi.clear();
     h.focusSlider(2);
-    QTest::keyClick(h.sb(2), Qt::Key_Up);
-    QTest::keyClick(h.sb(2), Qt::Key_PageDown);
+    QTest::keyClick(h.slider(2), Qt::Key_Up);
+    QTest::keyClick(h.slider(2), Qt::Key_PageDown);
     EXPECT_EQ(h.panel->position(2), 1);
     EXPECT_EQ(h.msgs(),
               (Msgs{{0x90, 60, 64}, cc(0, 2, 17), {0x80, 60, 0}, {0x90, 60, 64}, cc(0, 2, 1), {0x80, 60, 0}}));
@@ -195,8 +197,8 @@ TEST(SliderPanel, TrackClickAndKeysAreChanges) {
 
 TEST(SliderPanel, ChannelBox3SendsOnChannel3) {
     Harness h(0);
-    h.box("Text2")->setText("3");
-    dragThumb(h.sb(5), -2000, 4);
+    h.box("channelBox")->setText("3");
+    dragThumb(h.slider(5), -2000, 4);
     ASSERT_EQ(h.panel->position(5), 127);
     EXPECT_EQ(h.msgs().back(), (Msg{0xB2, 0x05, 0x7F}));
     for (const Msg& m : h.msgs()) EXPECT_EQ(m[0], 0xB2);
@@ -211,16 +213,16 @@ TEST(SliderPanel, SelectingShowsLinearValueThenMovingShowsCurve) {
     });
     h.focusSlider(3);
     EXPECT_EQ(h.panel->selectedSlider(), 3);
-    EXPECT_EQ(h.box("Text11")->text(), "3");
-    EXPECT_EQ(h.box("Text7")->text(), "0.01");
-    EXPECT_EQ(h.box("Text4")->text(), "0.1234568");
+    EXPECT_EQ(h.box("controllerBox")->text(), "3");
+    EXPECT_EQ(h.box("curveBox")->text(), "0.01");
+    EXPECT_EQ(h.box("minimumBox")->text(), "0.1234568");
     EXPECT_EQ(h.rec().min_val[3], 0.1234568f);  // stored back from the box
-    EXPECT_EQ(h.child<QPlainTextEdit>("Text3")->toPlainText(), "a\nb");
+    EXPECT_EQ(h.child<QPlainTextEdit>("commentBox")->toPlainText(), "a\nb");
     EXPECT_EQ(h.rec().comments[3], "a\r\nb");
-    EXPECT_EQ(h.box("Text6")->text(), "0.5582774");  // linear: 0.1234568 + (1 - 0.1234568) * 63/127
+    EXPECT_EQ(h.box("currentValueBox")->text(), "0.5582774");  // linear: 0.1234568 + (1 - 0.1234568) * 63/127
     h.rec().min_val[3] = 0;
-    QTest::keyClick(h.sb(3), Qt::Key_Up);
-    EXPECT_EQ(h.box("Text6")->text(), "0.0927572");
+    QTest::keyClick(h.slider(3), Qt::Key_Up);
+    EXPECT_EQ(h.box("currentValueBox")->text(), "0.0927572");
     EXPECT_TRUE(h.msgs().empty() == false);
 }
 
@@ -230,21 +232,21 @@ TEST(SliderPanel, UpdateOptionOffDoesNotSelect) {
     h.t.options.update = false;
     h.focusSlider(7);
     EXPECT_EQ(h.panel->selectedSlider(), 4);
-    EXPECT_EQ(h.box("Text11")->text(), "4");
+    EXPECT_EQ(h.box("controllerBox")->text(), "4");
 }
 
 TEST(SliderPanel, ExponentTwoIsUsedAsTypedButStoredAs099) {
     Harness h(0);
     h.focusSlider(0);
-    h.box("Text7")->setText("2");
+    h.box("curveBox")->setText("2");
     EXPECT_EQ(h.rec().curve[0], 0.99f);
-    EXPECT_EQ(h.box("Text7")->text(), "2");
-    QTest::keyClick(h.sb(0), Qt::Key_PageUp);  // 16: b = 2 bends upwards
-    const double shown = h.box("Text6")->text().toDouble();
+    EXPECT_EQ(h.box("curveBox")->text(), "2");
+    QTest::keyClick(h.slider(0), Qt::Key_PageUp);  // 16: b = 2 bends upwards
+    const double shown = h.box("currentValueBox")->text().toDouble();
     EXPECT_GT(shown, 16.0 / 127.0);
     h.focusSlider(1);
     h.focusSlider(0);
-    EXPECT_EQ(h.box("Text7")->text(), "0.99");
+    EXPECT_EQ(h.box("curveBox")->text(), "0.99");
 }
 
 // ---- 14-bit pairs ----
@@ -254,49 +256,49 @@ TEST(SliderPanel14, PairSendsMsbOnlyWhenItChanges) {
         r.values[0] = 8191;
         r.values[3] = 8192;
     });
-    clickArrow(h.sb(0), true);
+    clickArrow(h.slider(0), true);
     EXPECT_EQ(h.panel->position(0), 8192);
     EXPECT_EQ(h.msgs(), (Msgs{{0xB0, 0x00, 0x40}, {0xB0, 0x20, 0x00}}));
 
     // The first movement after loading sends the msb; later ones keep quiet while it stays.
     h.t.midi.clear();
     h.focusSlider(3);
-    QTest::keyClick(h.sb(3), Qt::Key_Up);
+    QTest::keyClick(h.slider(3), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 3, 64), cc(0, 35, 1)}));
     h.t.midi.clear();
-    for (int k = 0; k < 7; ++k) QTest::keyClick(h.sb(3), Qt::Key_Up);
-    QTest::keyClick(h.sb(3), Qt::Key_Down);
-    QTest::keyClick(h.sb(3), Qt::Key_Up);
+    for (int k = 0; k < 7; ++k) QTest::keyClick(h.slider(3), Qt::Key_Up);
+    QTest::keyClick(h.slider(3), Qt::Key_Down);
+    QTest::keyClick(h.slider(3), Qt::Key_Up);
     Msgs want;
     for (int v = 2; v <= 8; ++v) want.push_back(cc(0, 35, v));
     want.push_back(cc(0, 35, 7));
     want.push_back(cc(0, 35, 8));
     EXPECT_EQ(h.msgs(), want);
     h.t.midi.clear();
-    for (int k = 0; k < 9; ++k) QTest::keyClick(h.sb(3), Qt::Key_Down);
+    for (int k = 0; k < 9; ++k) QTest::keyClick(h.slider(3), Qt::Key_Down);
     EXPECT_EQ(h.panel->position(3), 8191);
     EXPECT_EQ(h.msgs().at(h.msgs().size() - 2), cc(0, 3, 63));
     EXPECT_EQ(h.msgs().back(), cc(0, 35, 127));
-    EXPECT_EQ(h.label1(3), " 8191");
+    EXPECT_EQ(h.valueText(3), " 8191");
 }
 
-TEST(SliderPanel14, Text12ReroutesTheLsb) {
+TEST(SliderPanel14, LsbControllerBoxReroutesTheLsb) {
     Harness h(4);
     h.focusSlider(2);
-    EXPECT_EQ(h.box("Text12")->text(), "34");
-    h.typeAndLeave("Text12", "40");
+    EXPECT_EQ(h.box("lsbControllerBox")->text(), "34");
+    h.typeAndLeave("lsbControllerBox", "40");
     EXPECT_EQ(h.rec().ctlr[34], 40);
     h.t.midi.clear();
-    h.sb(2)->setFocus();
-    QTest::keyClick(h.sb(2), Qt::Key_Up);
+    h.slider(2)->setFocus();
+    QTest::keyClick(h.slider(2), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 2, 0), cc(0, 40, 1)}));
 }
 
 TEST(SliderPanel14, TopPositionLabel) {
     Harness h(5);
-    dragThumb(h.sb(0), -3000, 3);
+    dragThumb(h.slider(0), -3000, 3);
     EXPECT_EQ(h.panel->position(0), 16383);
-    EXPECT_EQ(h.label1(0), " 16383");
+    EXPECT_EQ(h.valueText(0), " 16383");
     EXPECT_EQ(h.msgs().back(), cc(0, 32, 127));
 }
 
@@ -308,8 +310,8 @@ TEST(SliderPanel, SendCurrentWithAutoNoteFramesAll64) {
         r.view64 = kFalse;
     });
     h.t.options.autoNoteOn = true;
-    EXPECT_FALSE(h.sb(40)->isVisible());
-    QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
+    EXPECT_FALSE(h.slider(40)->isVisible());
+    QTest::mouseClick(h.child<QPushButton>("sendCurrentButton"), Qt::LeftButton);
     const Msgs m = h.msgs();
     ASSERT_EQ(m.size(), 66u);
     EXPECT_EQ(m.front(), (Msg{0x90, 60, 64}));
@@ -320,7 +322,7 @@ TEST(SliderPanel, SendCurrentWithAutoNoteFramesAll64) {
 TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
     Harness h(4, [](PanelRecord& r) { r.values[1] = 8200; });
     h.t.options.autoNoteOn = true;
-    QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("sendCurrentButton"), Qt::LeftButton);
     const Msgs m = h.msgs();
     ASSERT_EQ(m.size(), 66u);
     EXPECT_EQ(m.front(), (Msg{0x90, 60, 64}));
@@ -329,11 +331,11 @@ TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
     EXPECT_EQ(m[63], cc(0, 31, 0));
     EXPECT_EQ(m[64], cc(0, 63, 0));
     EXPECT_EQ(m.back(), (Msg{0x80, 60, 0}));
-    // LastMsb is untouched: the next step of slider 1 still sends its msb first.
+    // The msb last sent by a movement is untouched: the next step of slider 1 still sends its msb first.
     h.t.midi.clear();
     h.t.options.autoNoteOn = false;
     h.focusSlider(1);
-    QTest::keyClick(h.sb(1), Qt::Key_Up);
+    QTest::keyClick(h.slider(1), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 1, 64), cc(0, 33, 9)}));
 }
 
@@ -354,8 +356,8 @@ TEST(SliderPanel, FillingSendsStoredNoteOnAndChangedSliders) {
     p.show();
     EXPECT_EQ(t.midi.messages(), (Msgs{{0x92, 61, 100}, cc(1, 10, 42)}));
     EXPECT_EQ(p.windowTitle(), "7bit Slider  3");
-    EXPECT_EQ(p.findChild<QLabel*>("labl_ctlr_num_7")->text(), " 10");
-    EXPECT_EQ(p.findChild<QLabel*>("Label1_7")->text(), " 42");
+    EXPECT_EQ(p.findChild<QLabel*>("numberLabel7")->text(), " 10");
+    EXPECT_EQ(p.findChild<QLabel*>("valueLabel7")->text(), " 42");
     // Showing again is no new loading.
     t.midi.clear();
     p.hide();
@@ -363,10 +365,10 @@ TEST(SliderPanel, FillingSendsStoredNoteOnAndChangedSliders) {
     EXPECT_TRUE(t.midi.messages().empty());
 }
 
-TEST(SliderPanel, FillDDCopiesWindowIntoRecord) {
+TEST(SliderPanel, StoringTheWindowStateCopiesItIntoTheRecord) {
     Harness h(4);
-    clickArrow(h.sb(6), true);
-    QTest::mouseClick(h.child<QCheckBox>("NoteOnCeck"), Qt::LeftButton);
+    clickArrow(h.slider(6), true);
+    QTest::mouseClick(h.child<QCheckBox>("activateNoteBox"), Qt::LeftButton);
     h.panel->move(100, 50);
     h.panel->resize(600, 300);
     h.panel->storeWindowState();
@@ -390,7 +392,7 @@ TEST(SliderPanel, WindowSystemCloseTurnsTheSwitchOffAndFillsTheRecord) {
             EXPECT_EQ(h.rec().values[2], 0) << "the switch goes off before the record is filled";
             h.panel->hide();
         };
-        clickArrow(h.sb(2), true);
+        clickArrow(h.slider(2), true);
         h.panel->close();
         EXPECT_EQ(unchecked, std::vector<int>{panelIndex});
         EXPECT_FALSE(h.panel->isVisible());
@@ -402,9 +404,9 @@ TEST(SliderPanel, WindowSystemCloseTurnsTheSwitchOffAndFillsTheRecord) {
 
 TEST(SliderPanel, CcBoxesWithOffset) {
     Harness h(0);
-    h.typeAndLeave("Text1", "10");
+    h.typeAndLeave("ccOffsetBox", "10");
     EXPECT_EQ(h.rec().cc_offset, 10);
-    EXPECT_EQ(h.ccLabel(63), " 73");
+    EXPECT_EQ(h.numberText(63), " 73");
     h.focusSlider(6);
     struct {
         const char* typed;
@@ -412,13 +414,13 @@ TEST(SliderPanel, CcBoxesWithOffset) {
         const char* label;
     } table[] = {{"25", 15, " 25"}, {"4", 0, " 10"}, {"300", 117, " 127"}, {"20.5", 10, " 20"}};
     for (const auto& c : table) {
-        h.typeAndLeave("Text11", c.typed);
+        h.typeAndLeave("controllerBox", c.typed);
         EXPECT_EQ(h.rec().ctlr[6], c.stored) << c.typed;
-        EXPECT_EQ(h.ccLabel(6), c.label) << c.typed;
+        EXPECT_EQ(h.numberText(6), c.label) << c.typed;
     }
-    h.typeAndLeave("Text1", "200");
+    h.typeAndLeave("ccOffsetBox", "200");
     EXPECT_EQ(h.rec().cc_offset, 127);
-    h.typeAndLeave("Text1", "-5");
+    h.typeAndLeave("ccOffsetBox", "-5");
     EXPECT_EQ(h.rec().cc_offset, 0);
 }
 
@@ -426,12 +428,12 @@ TEST(SliderPanel, ChannelBoxLimits) {
     Harness h(0);
     const std::pair<const char*, int> table[] = {{"20", 15}, {"", 0}, {"0", 0}, {"16", 15}, {"2.5", 2}, {"3.5", 2}};
     for (auto [typed, chan] : table) {
-        h.box("Text2")->setText(typed);
+        h.box("channelBox")->setText(typed);
         EXPECT_EQ(h.rec().chan, chan) << typed;
-        EXPECT_EQ(h.box("Text2")->text(), typed);
+        EXPECT_EQ(h.box("channelBox")->text(), typed);
     }
-    h.box("Text2")->setText("20");
-    QTest::keyClick(h.sb(0), Qt::Key_Up);
+    h.box("channelBox")->setText("20");
+    QTest::keyClick(h.slider(0), Qt::Key_Up);
     EXPECT_EQ(h.msgs().back()[0], 0xBF);
 }
 
@@ -440,14 +442,14 @@ TEST(SliderPanel, RangeAndExponentBoxes) {
     h.focusSlider(2);
     const std::pair<const char*, float> curves[] = {{"1.5", 0.99f}, {"-3", 0.0f}, {"Linear", 0.0f}, {"0.25", 0.25f}};
     for (auto [typed, stored] : curves) {
-        h.box("Text7")->setText(typed);
+        h.box("curveBox")->setText(typed);
         EXPECT_EQ(h.rec().curve[2], stored) << typed;
     }
-    h.box("Text4")->setText("20");
-    h.box("Text5")->setText("1e300");
+    h.box("minimumBox")->setText("20");
+    h.box("maximumBox")->setText("1e300");
     EXPECT_EQ(h.rec().min_val[2], 20.0f);
     EXPECT_EQ(h.rec().max_val[2], 3.40282347e38f);
-    h.child<QPlainTextEdit>("Text3")->setPlainText("x\ny");
+    h.child<QPlainTextEdit>("commentBox")->setPlainText("x\ny");
     EXPECT_EQ(h.rec().comments[2], "x\r\ny");
 }
 
@@ -461,15 +463,15 @@ TEST(SliderPanel, TestNoteClampsAndStores) {
                  {"abc", "61", "97", "1", {0x90, 61, 97}},
                  {"17", "200", "-4", "16", {0x9F, 127, 0}},
                  {"3", "64.5", "65.5", "3", {0x92, 64, 66}}};
-    auto* check = h.child<QCheckBox>("NoteOnCeck");
+    auto* check = h.child<QCheckBox>("activateNoteBox");
     for (const auto& c : table) {
-        h.box("Text10")->setText(c.chan);
-        h.box("Text8")->setText(c.note);
-        h.box("Text9")->setText(c.vel);
+        h.box("noteChannelBox")->setText(c.chan);
+        h.box("noteNumberBox")->setText(c.note);
+        h.box("noteVelocityBox")->setText(c.vel);
         h.t.midi.clear();
         QTest::mouseClick(check, Qt::LeftButton);
         QTest::mouseClick(check, Qt::LeftButton);
-        EXPECT_EQ(h.box("Text10")->text(), c.chanAfter);
+        EXPECT_EQ(h.box("noteChannelBox")->text(), c.chanAfter);
         Msg off = c.on;
         off[0] -= 0x10;  // the note-off keeps the velocity
         EXPECT_EQ(h.msgs(), (Msgs{c.on, off})) << c.chan;
@@ -484,10 +486,10 @@ TEST(SliderPanel, ControllerAbove127FromASetupIsNeverSent) {
         r.ctlr[1] = 200;
         r.chan = 40;  // a channel beyond 15 stays on channel 16
     });
-    EXPECT_EQ(h.ccLabel(1), " 200");
-    QTest::keyClick(h.sb(1), Qt::Key_Up);
+    EXPECT_EQ(h.numberText(1), " 200");
+    QTest::keyClick(h.slider(1), Qt::Key_Up);
     EXPECT_TRUE(h.msgs().empty());
-    QTest::keyClick(h.sb(2), Qt::Key_Up);
+    QTest::keyClick(h.slider(2), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(15, 2, 1)}));
 }
 
@@ -499,29 +501,29 @@ TEST(SliderPanel, Layout64And32Views) {
     Harness h(0);
     h.panel->resize(h.panel->width(), px(6000));
     QApplication::processEvents();
-    EXPECT_EQ(h.sb(0)->y(), px(1410));
-    EXPECT_EQ(h.sb(0)->height(), px(1965));
-    EXPECT_EQ(h.sb(32)->y(), px(3795));
-    EXPECT_EQ(h.sb(32)->height(), px(1965));
-    EXPECT_EQ(h.child<QLabel>("Label1_0")->y(), px(3375));
-    EXPECT_EQ(h.child<QLabel>("Label1_40")->y(), px(5760));
-    EXPECT_EQ(h.child<QFrame>("Line2")->y(), px(3615));
-    EXPECT_EQ(h.sb(9)->x(), px(30 + 300 * 9 + 120));
+    EXPECT_EQ(h.slider(0)->y(), px(1410));
+    EXPECT_EQ(h.slider(0)->height(), px(1965));
+    EXPECT_EQ(h.slider(32)->y(), px(3795));
+    EXPECT_EQ(h.slider(32)->height(), px(1965));
+    EXPECT_EQ(h.valueLabel(0)->y(), px(3375));
+    EXPECT_EQ(h.valueLabel(40)->y(), px(5760));
+    EXPECT_EQ(h.child<QFrame>("rowDivider")->y(), px(3615));
+    EXPECT_EQ(h.slider(9)->x(), px(30 + 300 * 9 + 120));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    QTest::mouseClick(h.child<QRadioButton>("vie32"), Qt::LeftButton);
-    EXPECT_EQ(h.sb(0)->y(), px(1410));
-    EXPECT_EQ(h.sb(0)->height(), px(4350));
-    EXPECT_FALSE(h.sb(32)->isVisible());
-    EXPECT_FALSE(h.child<QLabel>("Label1_63")->isVisible());
-    QTest::mouseClick(h.child<QPushButton>("Send_button"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QRadioButton>("view32Button"), Qt::LeftButton);
+    EXPECT_EQ(h.slider(0)->y(), px(1410));
+    EXPECT_EQ(h.slider(0)->height(), px(4350));
+    EXPECT_FALSE(h.slider(32)->isVisible());
+    EXPECT_FALSE(h.valueLabel(63)->isVisible());
+    QTest::mouseClick(h.child<QPushButton>("sendCurrentButton"), Qt::LeftButton);
     EXPECT_EQ(h.msgs().size(), 64u);
 
     h.t.state.setup.ShowPanels = 0;
     h.panel->setToolStripVisible(false);
-    EXPECT_FALSE(h.child<QWidget>("SSPanel1")->isVisible());
-    EXPECT_EQ(h.child<QLabel>("labl_ctlr_num_0")->y(), 0);
-    EXPECT_EQ(h.sb(0)->y(), px(180));
+    EXPECT_FALSE(h.child<QWidget>("toolStrip")->isVisible());
+    EXPECT_EQ(h.numberLabel(0)->y(), 0);
+    EXPECT_EQ(h.slider(0)->y(), px(180));
 }
 
 // The sliders lie over the labels: a number label never takes a click meant for the
@@ -535,13 +537,13 @@ TEST(SliderPanel, SlidersCoverTheNumberLabels) {
         QApplication::processEvents();
         // Started in the 32 view: the lower row's labels were never placed by a layout.
         for (int i = 32; i < 64; ++i) {
-            QLabel* num = h.child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1());
-            EXPECT_EQ(h.panel->childAt(num->geometry().center()), h.sb(i - 32)) << i << " strip " << strip;
+            QLabel* number = h.numberLabel(i);
+            EXPECT_EQ(h.panel->childAt(number->geometry().center()), h.slider(i - 32)) << i << " strip " << strip;
         }
-        QTest::mouseClick(h.child<QRadioButton>("view64"), Qt::LeftButton);
+        QTest::mouseClick(h.child<QRadioButton>("view64Button"), Qt::LeftButton);
         for (int i : {0, 17, 32, 63}) {
-            const QRect g = h.sb(i)->geometry();
-            EXPECT_EQ(h.panel->childAt(QPoint(g.center().x(), g.top() + 1)), h.sb(i)) << i << " strip " << strip;
+            const QRect g = h.slider(i)->geometry();
+            EXPECT_EQ(h.panel->childAt(QPoint(g.center().x(), g.top() + 1)), h.slider(i)) << i << " strip " << strip;
         }
     }
 }
@@ -551,11 +553,11 @@ TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
     for (int panelIndex : {0, 4}) {
         Harness h(panelIndex, [](PanelRecord& r) { r.cc_offset = 64; });
         for (int i = 0; i < h.panel->kind().count; ++i) {
-            QLabel* num = h.child<QLabel>(QStringLiteral("labl_ctlr_num_%1").arg(i).toLatin1());
-            EXPECT_GE(num->contentsRect().width(), num->fontMetrics().horizontalAdvance(num->text()))
+            QLabel* number = h.numberLabel(i);
+            EXPECT_GE(number->contentsRect().width(), number->fontMetrics().horizontalAdvance(number->text()))
                 << panelIndex << " " << i;
             if (panelIndex == 0 && !(i >= 16 && i < 32))
-                EXPECT_EQ(num->geometry().center().x(), h.sb(i)->geometry().center().x()) << i;
+                EXPECT_EQ(number->geometry().center().x(), h.slider(i)->geometry().center().x()) << i;
         }
     }
 }
@@ -581,7 +583,7 @@ TEST(SliderPanel, MaximizedWindowKeepsItsWidthAndIsLaidOut) {
         EXPECT_TRUE(h.panel->isMaximized()) << panelIndex;
         EXPECT_GT(h.panel->width(), px(10300)) << panelIndex;
         const int a = h.panel->height() * 15;
-        const QScrollBar* last = h.sb(panelIndex == 0 ? 63 : 31);
+        const QScrollBar* last = h.slider(panelIndex == 0 ? 63 : 31);
         EXPECT_EQ(last->y() + last->height(), px(a - (panelIndex == 0 ? 240 : 480))) << panelIndex;
     }
 }
@@ -590,10 +592,10 @@ TEST(SliderPanel14, Layout4000) {
     Harness h(4);
     h.panel->resize(h.panel->width(), px(4000));
     QApplication::processEvents();
-    EXPECT_EQ(h.sb(0)->y(), px(1410));
-    EXPECT_EQ(h.sb(0)->height(), px(2110));
-    EXPECT_EQ(h.child<QLabel>("Label1_0")->y(), px(3520));
-    EXPECT_EQ(h.child<QLabel>("Label1_1")->y(), px(3760));
+    EXPECT_EQ(h.slider(0)->y(), px(1410));
+    EXPECT_EQ(h.slider(0)->height(), px(2110));
+    EXPECT_EQ(h.valueLabel(0)->y(), px(3520));
+    EXPECT_EQ(h.valueLabel(1)->y(), px(3760));
 }
 
 // ---- keys ----
@@ -601,22 +603,22 @@ TEST(SliderPanel14, Layout4000) {
 TEST(SliderPanel, KeysOnAFocusedSliderReachTheKeyboardAndMoveTheSlider) {
     Harness h(0);
     h.focusSlider(3);
-    QTest::keyClick(h.sb(3), Qt::Key_A);
-    QTest::keyClick(h.sb(3), Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(h.slider(3), Qt::Key_A);
+    QTest::keyClick(h.slider(3), Qt::Key_Up, Qt::ShiftModifier);
     // Shift goes down and up as a key of its own, as on the PC.
     EXPECT_EQ(h.t.keys.downs, (std::vector<std::pair<int, int>>{{0x41, 0}, {0x10, 1}, {0x26, 1}}));
     EXPECT_EQ(h.t.keys.ups, (std::vector<std::pair<int, int>>{{0x41, 0}, {0x26, 1}, {0x10, 0}}));
     EXPECT_EQ(h.panel->position(3), 1);
     // A key typed into a box reaches the keyboard as well.
-    h.box("Text4")->setFocus();
-    QTest::keyClick(h.box("Text4"), Qt::Key_Z);
+    h.box("minimumBox")->setFocus();
+    QTest::keyClick(h.box("minimumBox"), Qt::Key_Z);
     EXPECT_EQ(h.t.keys.downs.back(), (std::pair<int, int>{0x5A, 0}));
 }
 
 TEST(SliderPanel14, KeysPassOnlyWhileNoControlHasFocus) {
     Harness h(4);
     h.focusSlider(3);
-    QTest::keyClick(h.sb(3), Qt::Key_A);
+    QTest::keyClick(h.slider(3), Qt::Key_A);
     EXPECT_TRUE(h.t.keys.downs.empty());
     QApplication::focusWidget()->clearFocus();
     QTest::keyClick(h.panel.get(), Qt::Key_A);
@@ -645,8 +647,8 @@ TEST(SliderPanel, ExportButtonsAppendTheWorkedExample) {
     });
     h.t.state.setup.BoardText = "before";
     QTest::mouseClick(h.child<QPushButton>("ccCallButton"), Qt::LeftButton);
-    QTest::mouseClick(h.child<QPushButton>("PfieldButton"), Qt::LeftButton);
-    QTest::mouseClick(h.child<QPushButton>("ValuesList_button"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("pFieldsButton"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("valuesListButton"), Qt::LeftButton);
     EXPECT_EQ(h.t.state.setup.BoardText, "before" + fixture("worked7_ccs_call.txt") + fixture("worked7_pfields.txt") +
                                              fixture("worked7_values_list.txt"));
     EXPECT_EQ(h.t.board.shown, 3);
@@ -658,8 +660,8 @@ TEST(SliderPanel14, ExportButtonsOn32Sliders) {
         r.chan = 9;
     });
     QTest::mouseClick(h.child<QPushButton>("ccCallButton"), Qt::LeftButton);
-    QTest::mouseClick(h.child<QPushButton>("PfieldButton"), Qt::LeftButton);
-    QTest::mouseClick(h.child<QPushButton>("ValuesList_button"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("pFieldsButton"), Qt::LeftButton);
+    QTest::mouseClick(h.child<QPushButton>("valuesListButton"), Qt::LeftButton);
     EXPECT_EQ(h.t.state.setup.BoardText,
               fixture("bit14_ccs_call.txt") + fixture("bit14_pfields.txt") + fixture("bit14_values_list.txt"));
 }

@@ -432,14 +432,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(XyPanelTest, SendCurrentCcsGoesThroughThePadsInOrder) {
     // Defaults: sixteen zeros on controllers 0..15.
-    QTest::mouseClick(button("sendControllersButton"), Qt::LeftButton);
+    QTest::mouseClick(button("sendCurrentButton"), Qt::LeftButton);
     Msgs expected;
     for (int cc = 0; cc < 16; ++cc) expected.push_back({0xB0, cc, 0});
     EXPECT_EQ(take(), expected);
 
     for (int i = 0; i < 16; ++i) record().values[i] = static_cast<std::int16_t>(100 + i);
     setOptions(true, false, true);
-    QTest::mouseClick(button("sendControllersButton"), Qt::LeftButton);
+    QTest::mouseClick(button("sendCurrentButton"), Qt::LeftButton);
     expected = {{0x90, 60, 64}};
     for (int k = 0; k < 8; ++k) {
         expected.push_back({0xB0, 2 * k, 100 + k});
@@ -462,7 +462,7 @@ TEST_F(XyPanelTest, YieldsLetQueuedHandlersRunInBetween) {
     take();
     QMetaObject::invokeMethod(
         w.get(), [this] { record().values[15] = 77; }, Qt::QueuedConnection);
-    QTest::mouseClick(button("sendControllersButton"), Qt::LeftButton);
+    QTest::mouseClick(button("sendCurrentButton"), Qt::LeftButton);
     const Msgs m = take();
     ASSERT_EQ(m.size(), 18u);
     EXPECT_EQ(m[16], (std::array<int, 3>{0xB0, 15, 77}));
@@ -680,8 +680,8 @@ TEST_F(XyPanelTest, LayoutPlacesPadsLabelsAndTheToolStrip) {
     }
     EXPECT_EQ(control<QWidget>(*w, QStringLiteral("toolStrip"))->geometry().height(), 81);
     EXPECT_EQ(textBox("xControllerBox")->geometry(), QRect(58, 2, 37, 23));
-    EXPECT_EQ(button("sendControllersButton")->geometry(), QRect(182, 20, 105, 19));
-    EXPECT_EQ(button("sendControllersButton")->text().toStdString(), "Send Current CCs");
+    EXPECT_EQ(button("sendCurrentButton")->geometry(), QRect(182, 20, 105, 19));
+    EXPECT_EQ(button("sendCurrentButton")->text().toStdString(), "Send Current CCs");
     EXPECT_EQ(lineBox("channelBox")->geometry(), QRect(630, 4, 25, 19));
     EXPECT_EQ(activateNoteBox()->text().toStdString(), "Activate Note");
     // Showing the window gave pad 0 the focus, which loaded its settings.
