@@ -81,7 +81,7 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
 
 // Never longer than its UTF-8 form: written into room of that size, then cut to what was used.
 template <class Out>
-void appendWindows1252(Out& out, std::string_view utf8) {
+void appendAsWindows1252(Out& out, std::string_view utf8) {
     using Unit = typename Out::value_type;
     const std::size_t start = out.size();
     out.resize(start + utf8.size());
@@ -171,10 +171,10 @@ std::string windows1252ToUtf8(std::string_view bytes) {
 std::string utf8ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    appendWindows1252(out, utf8);
+    appendAsWindows1252(out, utf8);
     return out;
 }
 
-void appendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8) { appendWindows1252(out, utf8); }
+void appendWindows1252(std::vector<std::uint8_t>& out, std::string_view utf8) { appendAsWindows1252(out, utf8); }
 
 }  // namespace zelk
