@@ -100,11 +100,11 @@ TEST_F(Dialog, ControlsTextsAndPlacesInTwips) {
 }
 
 TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisabled) {
-    midi.outs.clear();
-    for (int i = 0; i < 30; ++i) midi.outs.push_back("Out " + std::to_string(i));
-    midi.outs[7] = "";                     // a device without a name is still an entry
-    midi.outs[9] = std::string(120, 'L');  // a long name is shown whole in the drop-down
-    midi.ins = {"In 0", "In 1", "In 2"};
+    midi.outputNames.clear();
+    for (int i = 0; i < 30; ++i) midi.outputNames.push_back("Out " + std::to_string(i));
+    midi.outputNames[7] = "";                     // a device without a name is still an entry
+    midi.outputNames[9] = std::string(120, 'L');  // a long name is shown whole in the drop-down
+    midi.inputNames = {"In 0", "In 1", "In 2"};
     state.setup.MidiOutDev = 25;
     state.setup.MidiInDev = 2;
     showAnd([&] {
@@ -134,8 +134,8 @@ struct OkCase {
 struct DialogOk : Dialog, ::testing::WithParamInterface<OkCase> {};
 
 TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
-    midi.outs = {"A", "B", "C"};
-    midi.ins = {"I0", "I1"};
+    midi.outputNames = {"A", "B", "C"};
+    midi.inputNames = {"I0", "I1"};
     state.setup.MidiOutDev = 1;
     state.setup.MidiInDev = 1;
     port.openOutput(1);
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dialog, NewDevicesShowOnlyAfterCancelDiscardedTheFilledDialog) {
     showAnd([&] { clickOk(); });
-    midi.outs.push_back("Late Out");
+    midi.outputNames.push_back("Late Out");
     showAnd([&] {
         EXPECT_EQ(items(form.ComboMidiOut), (QStringList{"Fake Out A", "Fake Out B"}));
         clickCancel();
@@ -237,8 +237,8 @@ TEST_F(Dialog, NewDevicesShowOnlyAfterCancelDiscardedTheFilledDialog) {
 }
 
 TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
-    midi.outs.clear();
-    midi.ins = {"In 0"};
+    midi.outputNames.clear();
+    midi.inputNames = {"In 0"};
     midi.failOpen = 2;
     state.setup.MidiOutDev = 0;
     state.setup.MidiInDev = 0;
@@ -271,7 +271,7 @@ TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
 // A stored position without an entry selects nothing and stays stored until Ok.
 struct MissingCase {
     const char* name;
-    int outs, ins;
+    int outputCount, inputCount;
     std::int16_t outDev, inDev;
     int shownOut, shownIn;
 };
@@ -279,8 +279,8 @@ struct DialogMissing : Dialog, ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(DialogMissing, SelectsNothingAndKeepsTheStoredValueUntilOk) {
     const MissingCase& c = GetParam();
-    midi.outs.assign(static_cast<std::size_t>(c.outs), "Out");
-    midi.ins.assign(static_cast<std::size_t>(c.ins), "In");
+    midi.outputNames.assign(static_cast<std::size_t>(c.outputCount), "Out");
+    midi.inputNames.assign(static_cast<std::size_t>(c.inputCount), "In");
     state.setup.MidiOutDev = c.outDev;
     state.setup.MidiInDev = c.inDev;
     form.selectStored();
@@ -311,8 +311,8 @@ TEST_F(Dialog, FillingCentresTheDialogOnTheScreen) {
 }
 
 TEST_F(Dialog, SelectStoredAfterALoadSelectsTheNewPositionsWithoutRefilling) {
-    midi.outs = {"A", "B", "C"};
-    midi.ins = {"I0", "I1"};
+    midi.outputNames = {"A", "B", "C"};
+    midi.inputNames = {"I0", "I1"};
     form.selectStored();
     state.setup.MidiOutDev = 2;
     state.setup.MidiInDev = 1;
