@@ -3,7 +3,7 @@
 // Starts its own JACK server (dummy driver), as the tests do.
 //
 // Goal: the port and the service add less than 2 us per message over RtMidi itself
-// (compare BM_SendShortMsg_Jack with BM_RtMidiSendMessage_Jack).
+// (compare BM_SendShortMessage_Jack with BM_RtMidiSendMessage_Jack).
 #include <benchmark/benchmark.h>
 
 #include <rtmidi/RtMidi.h>
@@ -67,7 +67,7 @@ struct NullService : MidiService {
         h = 1;
         return 0;
     }
-    int shortMsg(Handle, std::uint32_t msg) override {
+    int sendShortMessage(Handle, std::uint32_t msg) override {
         benchmark::DoNotOptimize(msg);
         return 0;
     }
@@ -76,7 +76,7 @@ struct NullService : MidiService {
     std::string errorText(int) override { return {}; }
 };
 
-void BM_SendShortMsg_NullService(benchmark::State& state) {
+void BM_SendShortMessage_NullService(benchmark::State& state) {
     NullService svc;
     MidiPort port(svc);
     port.openOutput(0);
@@ -87,7 +87,7 @@ void BM_SendShortMsg_NullService(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SendShortMsg_NullService);
+BENCHMARK(BM_SendShortMessage_NullService);
 
 void BM_RtMidiSendMessage_Jack(benchmark::State& state) {
     int sent = 0;
@@ -100,7 +100,7 @@ void BM_RtMidiSendMessage_Jack(benchmark::State& state) {
 }
 BENCHMARK(BM_RtMidiSendMessage_Jack)->Iterations(20000);
 
-void BM_SendShortMsg_Jack(benchmark::State& state) {
+void BM_SendShortMessage_Jack(benchmark::State& state) {
     int sent = 0;
     for (auto _ : state) {
         rig->port->sendShortMessage(0xB0, sent & 0x7F, 64);
@@ -108,7 +108,7 @@ void BM_SendShortMsg_Jack(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SendShortMsg_Jack)->Iterations(20000);
+BENCHMARK(BM_SendShortMessage_Jack)->Iterations(20000);
 
 // As fast as the sender can: RtMidi waits for the server when its buffer (about 2300 messages)
 // is full. Counts what the receiver got; "delivered" is the share of the sent messages that
@@ -119,8 +119,8 @@ void BM_Throughput_Jack(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     int refused = 0;
     for (auto _ : state) {
-        refused += rig->service->shortMsg(rig->port->outputHandle,
-                                          packShortMsg(0x90 | (sent & 0x0F), sent & 0x7F, 1 + (sent % 126))) != 0;
+        refused += rig->service->sendShortMessage(
+                       rig->port->outputHandle, packShortMsg(0x90 | (sent & 0x0F), sent & 0x7F, 1 + (sent % 126))) != 0;
         ++sent;
     }
     state.counters["refused"] = refused;

@@ -2,7 +2,7 @@
 
 namespace zelk {
 
-void MidiPort::report(int code) {
+void MidiPort::reportError(int code) {
     // The shown text holds at most 255 bytes; a cut never splits a UTF-8 character.
     std::string text = service_.errorText(code);
     if (text.size() > 255) {
@@ -19,7 +19,7 @@ void MidiPort::openOutput(std::int16_t deviceId) {
         service_.reset(outputHandle);
         const int rc = service_.close(outputHandle);
         openDevice = kNoDevice;
-        if (rc != 0) report(rc);
+        if (rc != 0) reportError(rc);
     }
     MidiService::Handle h = 0;
     const int rc = service_.open(h, static_cast<int>(deviceId));
@@ -28,7 +28,7 @@ void MidiPort::openOutput(std::int16_t deviceId) {
         openDevice = deviceId;
     } else {
         openDevice = kNoDevice;
-        report(rc);
+        reportError(rc);
     }
 }
 
@@ -37,14 +37,14 @@ void MidiPort::closeOutput() {
     service_.reset(outputHandle);
     const int rc = service_.close(outputHandle);
     openDevice = kNoDevice;
-    if (rc != 0) report(rc);
+    if (rc != 0) reportError(rc);
 }
 
 void MidiPort::sendShortMessage(int status, int data1, int data2) {
     if (openDevice == kNoDevice) return;
     // Never put an invalid byte on the wire (a controller number above 127 is dropped).
     if (!isValidShortMsg(status, data1, data2)) return;
-    service_.shortMsg(outputHandle, packShortMsg(status, data1, data2));
+    service_.sendShortMessage(outputHandle, packShortMsg(status, data1, data2));
 }
 
 }  // namespace zelk

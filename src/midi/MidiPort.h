@@ -61,7 +61,7 @@ public:
     MidiService& service() { return service_; }
 
 private:
-    void report(int code);
+    void reportError(int code);
     MidiService& service_;
 };
 

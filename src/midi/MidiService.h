@@ -20,7 +20,7 @@ public:
     // Opens output device `id` (-1: the default device). 0 and a handle, or an error code.
     virtual int open(Handle& handle, int id) = 0;
     // Sends the low three bytes of `msg` (status, data1, data2) as one channel message.
-    virtual int shortMsg(Handle handle, std::uint32_t msg) = 0;
+    virtual int sendShortMessage(Handle handle, std::uint32_t msg) = 0;
     // Turns every sounding note off on all 16 channels.
     virtual int reset(Handle handle) = 0;
     virtual int close(Handle handle) = 0;

@@ -13,13 +13,13 @@ namespace zelk {
 class RecordingMidiService : public MidiService {
 public:
     struct Call {
-        enum Kind { Open, ShortMsg, Reset, Close } kind;
+        enum Kind { Open, ShortMessage, Reset, Close } kind;
         int arg = 0;            // device id for Open, handle otherwise
-        std::uint32_t msg = 0;  // packed message for ShortMsg
+        std::uint32_t msg = 0;  // packed message for ShortMessage
     };
 
-    std::vector<std::string> outs{"Fake Out A", "Fake Out B"};
-    std::vector<std::string> ins{"Fake In A"};
+    std::vector<std::string> outputNames{"Fake Out A", "Fake Out B"};
+    std::vector<std::string> inputNames{"Fake In A"};
     int failOpen = 0;   // non-zero: the next opens return this code
     int failClose = 0;  // non-zero: the next closes return this code
 
@@ -29,14 +29,14 @@ public:
 
     int outCount() override {
         ++outCountCalls;
-        return static_cast<int>(outs.size());
+        return static_cast<int>(outputNames.size());
     }
-    std::string outName(int id) override { return at(outs, id); }
+    std::string outName(int id) override { return at(outputNames, id); }
     int inCount() override {
         ++inCountCalls;
-        return static_cast<int>(ins.size());
+        return static_cast<int>(inputNames.size());
     }
-    std::string inName(int id) override { return at(ins, id); }
+    std::string inName(int id) override { return at(inputNames, id); }
 
     int open(Handle& handle, int id) override {
         calls.push_back({Call::Open, id, 0});
@@ -44,8 +44,8 @@ public:
         handle = ++lastHandle_;
         return 0;
     }
-    int shortMsg(Handle handle, std::uint32_t msg) override {
-        calls.push_back({Call::ShortMsg, static_cast<int>(handle), msg});
+    int sendShortMessage(Handle handle, std::uint32_t msg) override {
+        calls.push_back({Call::ShortMessage, static_cast<int>(handle), msg});
         return 0;
     }
     int reset(Handle handle) override {
@@ -62,7 +62,7 @@ public:
     std::vector<std::array<int, 3>> messages() const {
         std::vector<std::array<int, 3>> out;
         for (const Call& c : calls)
-            if (c.kind == Call::ShortMsg)
+            if (c.kind == Call::ShortMessage)
                 out.push_back({int(c.msg & 0xFF), int((c.msg >> 8) & 0xFF), int((c.msg >> 16) & 0xFF)});
         return out;
     }

@@ -123,30 +123,31 @@ private:
     unsigned epoch_ = 0;
 };
 
-enum class Sys { None, Alsa, Jack };
+// The MIDI system in use.
+enum class RunningSystem { None, Alsa, Jack };
 
-RtMidi::Api rtApi(Sys s) { return s == Sys::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
+RtMidi::Api rtMidiApi(RunningSystem s) { return s == RunningSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
 
 }  // namespace
 
 struct RtMidiService::Impl {
     MidiSystem choice;
     std::string invalidValue;
-    Sys sys = Sys::None;
+    RunningSystem running = RunningSystem::None;
     JackWatch watch;
 
     // The port lists of the last enumerations, and the system they came from.
     std::vector<std::string> outPorts, inPorts;
     bool outListed = false;
-    Sys outListSys = Sys::None;
+    RunningSystem outListSystem = RunningSystem::None;
 
-    struct Open {
+    struct OpenOutput {
         Handle handle;
-        Sys sys;
+        RunningSystem system;
         unsigned epoch;  // of the JACK server it was opened on
         std::unique_ptr<RtMidiOut> out;
     };
-    std::vector<Open> opens;
+    std::vector<OpenOutput> openOutputs;
     Handle nextHandle = 1;
 
     // Start-up work done on a thread of its own while the windows are built (see prepare()):
@@ -160,20 +161,20 @@ struct RtMidiService::Impl {
     }
 
     // The last error RtMidi reported through its callback.
-    bool rtFailed = false;
-    std::string rtText;
+    bool rtMidiFailed = false;
+    std::string rtMidiText;
     // Details for the texts of the last error of each code (a device name, RtMidi's reason).
-    std::map<int, std::string> detail;
+    std::map<int, std::string> errorDetail;
 
     static void onRtError(RtMidiError::Type type, const std::string& text, void* self) {
         auto* d = static_cast<Impl*>(self);
         if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
-        d->rtFailed = true;
-        d->rtText = trimmed(text);
+        d->rtMidiFailed = true;
+        d->rtMidiText = trimmed(text);
     }
 
     int fail(int code, std::string what = {}) {
-        detail[code] = std::move(what);
+        errorDetail[code] = std::move(what);
         return code;
     }
 
@@ -183,37 +184,37 @@ struct RtMidiService::Impl {
         pickSystem();
     }
     void pickSystem() {
-        if (sys == Sys::Jack && !watch.alive()) {
+        if (running == RunningSystem::Jack && !watch.alive()) {
             watch.stop();
-            sys = Sys::None;
+            running = RunningSystem::None;
         }
-        if (sys != Sys::None) return;
+        if (running != RunningSystem::None) return;
         silenceSystemLibraries();
         const bool tryAlsa = choice == MidiSystem::Auto || choice == MidiSystem::Alsa;
         const bool tryJack = choice == MidiSystem::Auto || choice == MidiSystem::Jack;
         if (tryAlsa && alsaSequencerOpens())
-            sys = Sys::Alsa;
+            running = RunningSystem::Alsa;
         else if (tryJack && watch.start())
-            sys = Sys::Jack;
+            running = RunningSystem::Jack;
     }
 
     // Drops an RtMidi object that is not kept; see JackWatch for why a stale one is not closed.
     template <class T>
     void discard(std::unique_ptr<T>& p) {
-        if (sys == Sys::Jack && !watch.alive())
+        if (running == RunningSystem::Jack && !watch.alive())
             (void)p.release();
         else
             p.reset();
     }
 
     template <class T>
-    std::unique_ptr<T> make(std::string& failure) {
+    std::unique_ptr<T> makeClient(std::string& failure) {
         CerrCapture capture;
         try {
-            auto p = std::make_unique<T>(rtApi(sys), kClientName);
+            auto p = std::make_unique<T>(rtMidiApi(running), kClientName);
             p->setErrorCallback(&Impl::onRtError, this);
             // On JACK a client that could not connect is only a warning to RtMidi.
-            if (sys == Sys::Jack && (!watch.alive() || !capture.text().empty())) {
+            if (running == RunningSystem::Jack && (!watch.alive() || !capture.text().empty())) {
                 failure = watch.alive() ? trimmed(capture.text()) : "the JACK server stopped";
                 discard(p);
             }
@@ -231,8 +232,8 @@ struct RtMidiService::Impl {
     std::vector<std::string> listPorts() {
         std::vector<std::string> names;
         ensureSystem();
-        if (sys == Sys::None) return names;
-        if (sys == Sys::Jack) {
+        if (running == RunningSystem::None) return names;
+        if (running == RunningSystem::Jack) {
             // The watch's client lists the ports as RtMidi would. A client of RtMidi's for a
             // listing costs a JACK client open, activation and close (tens of ms each), which
             // was most of the time to the first window.
@@ -245,7 +246,7 @@ struct RtMidiService::Impl {
             return names;
         }
         std::string failure;
-        auto api = make<T>(failure);
+        auto api = makeClient<T>(failure);
         if (!api) return names;
         const unsigned n = api->getPortCount();
         for (unsigned i = 0; i < n; ++i) {
@@ -256,27 +257,29 @@ struct RtMidiService::Impl {
         return names;
     }
 
-    bool stale(const Open& o) const { return o.sys == Sys::Jack && (o.epoch != watch.epoch() || !watch.alive()); }
+    bool isStale(const OpenOutput& o) const {
+        return o.system == RunningSystem::Jack && (o.epoch != watch.epoch() || !watch.alive());
+    }
 
     // Closes a device; one of a JACK server that has gone is let go without a close (see JackWatch).
-    void release(Open& o) {
-        if (stale(o))
+    void release(OpenOutput& o) {
+        if (isStale(o))
             (void)o.out.release();
         else
             o.out.reset();
     }
 
-    Open* find(Handle h) {
-        for (Open& o : opens)
+    OpenOutput* findOutput(Handle h) {
+        for (OpenOutput& o : openOutputs)
             if (o.handle == h) return &o;
         return nullptr;
     }
 
-    int send(Open& o, const unsigned char* bytes, std::size_t size) {
-        if (stale(o)) return kMidiSystemStopped;
-        rtFailed = false;
+    int send(OpenOutput& o, const unsigned char* bytes, std::size_t size) {
+        if (isStale(o)) return kMidiSystemStopped;
+        rtMidiFailed = false;
         o.out->sendMessage(bytes, size);
-        return rtFailed ? fail(kMidiDriverError, rtText) : 0;
+        return rtMidiFailed ? fail(kMidiDriverError, rtMidiText) : 0;
     }
 
     std::string noSystemText() const {
@@ -307,7 +310,7 @@ RtMidiService::RtMidiService(MidiSystem choice, std::string invalidValue) : d_(s
 RtMidiService::~RtMidiService() {
     d_->joinWarmUp();
     // Devices still open are closed before the JACK watch goes.
-    for (Impl::Open& o : d_->opens) d_->release(o);
+    for (Impl::OpenOutput& o : d_->openOutputs) d_->release(o);
     if (d_->spare) {
         if (d_->spareEpoch == d_->watch.epoch())
             d_->discard(d_->spare);
@@ -322,9 +325,9 @@ void RtMidiService::prepare() {
     // overlaps the building of the windows instead of delaying the first one.
     d_->warmUp = std::thread([d = d_.get()] {
         d->pickSystem();
-        if (d->sys != Sys::Jack) return;
+        if (d->running != RunningSystem::Jack) return;
         std::string failure;
-        d->spare = d->make<RtMidiOut>(failure);
+        d->spare = d->makeClient<RtMidiOut>(failure);
         d->spareEpoch = d->watch.epoch();
     });
 }
@@ -343,13 +346,13 @@ MidiSystem RtMidiService::systemFromEnvironment(std::string* value) {
 int RtMidiService::outCount() {
     d_->outPorts = d_->listPorts<RtMidiOut>();
     d_->outListed = true;
-    d_->outListSys = d_->sys;
-    return d_->sys == Sys::None ? 0 : 1 + static_cast<int>(d_->outPorts.size());
+    d_->outListSystem = d_->running;
+    return d_->running == RunningSystem::None ? 0 : 1 + static_cast<int>(d_->outPorts.size());
 }
 
 std::string RtMidiService::outName(int id) {
     d_->joinWarmUp();
-    if (!d_->outListed || d_->outListSys == Sys::None) return {};
+    if (!d_->outListed || d_->outListSystem == RunningSystem::None) return {};
     if (id == 0) return kPortName;
     if (id < 1 || id > static_cast<int>(d_->outPorts.size())) return {};
     return d_->outPorts[static_cast<std::size_t>(id - 1)];
@@ -369,7 +372,7 @@ std::string RtMidiService::inName(int id) {
 int RtMidiService::open(Handle& handle, int id) {
     Impl& d = *d_;
     d.ensureSystem();
-    if (d.sys == Sys::None) return d.fail(kMidiNoSystem);
+    if (d.running == RunningSystem::None) return d.fail(kMidiNoSystem);
     // An open without any enumeration before it goes by a fresh one.
     if (!d.outListed) outCount();
     const bool virtualPort = id == 0 || id == -1;
@@ -377,20 +380,20 @@ int RtMidiService::open(Handle& handle, int id) {
     if (!virtualPort) {
         if (id < 1 || id > static_cast<int>(d.outPorts.size())) return d.fail(kMidiBadDeviceId, std::to_string(id));
         target = d.outPorts[static_cast<std::size_t>(id - 1)];
-        if (d.outListSys != d.sys) return d.fail(kMidiDeviceGone, target);
+        if (d.outListSystem != d.running) return d.fail(kMidiDeviceGone, target);
     }
 
     std::string failure;
     std::unique_ptr<RtMidiOut> out;
-    if (d.spare && d.sys == Sys::Jack && d.spareEpoch == d.watch.epoch() && d.watch.alive())
+    if (d.spare && d.running == RunningSystem::Jack && d.spareEpoch == d.watch.epoch() && d.watch.alive())
         out = std::move(d.spare);
     else
-        out = d.make<RtMidiOut>(failure);
+        out = d.makeClient<RtMidiOut>(failure);
     if (!out) {
-        if (d.sys == Sys::Jack && !d.watch.alive()) return d.fail(kMidiNoSystem);
+        if (d.running == RunningSystem::Jack && !d.watch.alive()) return d.fail(kMidiNoSystem);
         return d.fail(kMidiDriverError, failure);
     }
-    d.rtFailed = false;
+    d.rtMidiFailed = false;
     if (virtualPort) {
         out->openVirtualPort(kPortName);
     } else {
@@ -405,18 +408,18 @@ int RtMidiService::open(Handle& handle, int id) {
         }
         out->openPort(index, kPortName);
     }
-    if (d.rtFailed) {
+    if (d.rtMidiFailed) {
         d.discard(out);
-        return d.fail(kMidiDriverError, d.rtText);
+        return d.fail(kMidiDriverError, d.rtMidiText);
     }
     handle = d.nextHandle++;
-    d.opens.push_back({handle, d.sys, d.watch.epoch(), std::move(out)});
+    d.openOutputs.push_back({handle, d.running, d.watch.epoch(), std::move(out)});
     return 0;
 }
 
-int RtMidiService::shortMsg(Handle handle, std::uint32_t msg) {
+int RtMidiService::sendShortMessage(Handle handle, std::uint32_t msg) {
     // No wait for the warm-up: a handle exists only after an open, which waited.
-    Impl::Open* o = d_->find(handle);
+    Impl::OpenOutput* o = d_->findOutput(handle);
     if (!o) return kMidiNotOpen;
     const unsigned char bytes[3] = {static_cast<unsigned char>(msg & 0xFF),
                                     static_cast<unsigned char>((msg >> 8) & 0x7F),
@@ -428,7 +431,7 @@ int RtMidiService::shortMsg(Handle handle, std::uint32_t msg) {
 
 int RtMidiService::reset(Handle handle) {
     d_->joinWarmUp();
-    Impl::Open* o = d_->find(handle);
+    Impl::OpenOutput* o = d_->findOutput(handle);
     if (!o) return kMidiNotOpen;
     // Sustain off before all notes off: a held pedal would keep the released notes sounding.
     int result = 0;
@@ -446,18 +449,19 @@ int RtMidiService::reset(Handle handle) {
 
 int RtMidiService::close(Handle handle) {
     d_->joinWarmUp();
-    auto& opens = d_->opens;
-    auto it = std::find_if(opens.begin(), opens.end(), [&](const Impl::Open& o) { return o.handle == handle; });
-    if (it == opens.end()) return kMidiNotOpen;
+    auto& openOutputs = d_->openOutputs;
+    auto it = std::find_if(openOutputs.begin(), openOutputs.end(),
+                           [&](const Impl::OpenOutput& o) { return o.handle == handle; });
+    if (it == openOutputs.end()) return kMidiNotOpen;
     // A device of a stopped JACK server is let go: there is nothing left to close.
     d_->release(*it);
-    opens.erase(it);
+    openOutputs.erase(it);
     return 0;
 }
 
 std::string RtMidiService::errorText(int code) {
     d_->joinWarmUp();
-    const std::string& what = d_->detail[code];
+    const std::string& what = d_->errorDetail[code];
     switch (code) {
         case 0:
             return "The MIDI operation succeeded.";
@@ -485,12 +489,12 @@ std::string RtMidiService::errorText(int code) {
 
 std::string RtMidiService::systemName() const {
     d_->joinWarmUp();
-    switch (d_->sys) {
-        case Sys::Alsa:
+    switch (d_->running) {
+        case RunningSystem::Alsa:
             return "ALSA";
-        case Sys::Jack:
+        case RunningSystem::Jack:
             return "JACK";
-        case Sys::None:
+        case RunningSystem::None:
             break;
     }
     return {};

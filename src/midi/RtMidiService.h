@@ -56,7 +56,7 @@ public:
     int inCount() override;
     std::string inName(int id) override;
     int open(Handle& handle, int id) override;
-    int shortMsg(Handle handle, std::uint32_t msg) override;
+    int sendShortMessage(Handle handle, std::uint32_t msg) override;
     int reset(Handle handle) override;
     int close(Handle handle) override;
     std::string errorText(int code) override;

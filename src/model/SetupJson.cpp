@@ -117,11 +117,11 @@ std::string shown(const Json& v) {
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) { throw FieldError{path + " " + what}; }
 
-std::string sub(const std::string& path, const std::string& key) {
+std::string memberPath(const std::string& path, const std::string& key) {
     const std::string shownKey = excerpt(key);
     return path.empty() ? shownKey : path + "." + shownKey;
 }
-std::string at(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string entryPath(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 template <class T>
 void readInt(const Json& v, const std::string& path, T& out, bool truth = false) {
@@ -200,7 +200,7 @@ void readArray(const Json& v, const std::string& path, std::array<T, N>& a, Read
     if (v.size() > N) {
         fail(path, "has " + std::to_string(v.size()) + " entries; it has at most " + std::to_string(N) + ".");
     }
-    for (std::size_t i = 0; i < v.size(); ++i) read(v[i], at(path, i), a[i]);
+    for (std::size_t i = 0; i < v.size(); ++i) read(v[i], entryPath(path, i), a[i]);
 }
 
 struct Member {
@@ -215,8 +215,8 @@ void readObject(const Json& v, const std::string& path, std::initializer_list<Me
         for (const Member& candidate : members) {
             if (key == candidate.name) m = &candidate;
         }
-        if (!m) throw FieldError{"\"" + sub(path, key) + "\" is not a field of the setup record."};
-        m->read(value, sub(path, key));
+        if (!m) throw FieldError{"\"" + memberPath(path, key) + "\" is not a field of the setup record."};
+        m->read(value, memberPath(path, key));
     }
 }
 
@@ -262,7 +262,7 @@ void readPanel(const Json& v, const std::string& path, PanelRecord& p) {
                });
 }
 
-void readKbdEvent(const Json& v, const std::string& path, KeyboardEvent& e) {
+void readKeyboardEvent(const Json& v, const std::string& path, KeyboardEvent& e) {
     readObject(v, path,
                {
                    {"msg_type", intInto(e.msg_type)},
@@ -286,7 +286,7 @@ bool isFlat(const Json& v) {
 // JSON escapes only the controls below 0x20; DEL and the C1 controls (U+0080..U+009F, which
 // setup texts hold for the bytes 1252 leaves undefined) are escaped too, so a dump shown on a
 // terminal cannot carry control sequences.
-std::string scalar(const Json& v) {
+std::string scalarText(const Json& v) {
     std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (!v.is_string()) return s;
     std::string out;
@@ -308,11 +308,11 @@ std::string scalar(const Json& v) {
     return out;
 }
 
-void write(std::string& out, const Json& v, int indent) {
+void writeLayout(std::string& out, const Json& v, int indent) {
     const bool isObject = v.is_object();
     if (isFlat(v)) {
         if (!v.is_structured()) {
-            out += scalar(v);
+            out += scalarText(v);
             return;
         }
         out += isObject ? '{' : '[';
@@ -320,8 +320,8 @@ void write(std::string& out, const Json& v, int indent) {
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!first) out += ", ";
             first = false;
-            if (isObject) out += scalar(it.key()) + ": ";
-            out += scalar(*it);
+            if (isObject) out += scalarText(it.key()) + ": ";
+            out += scalarText(*it);
         }
         out += isObject ? '}' : ']';
         return;
@@ -333,8 +333,8 @@ void write(std::string& out, const Json& v, int indent) {
         if (!first) out += ",\n";
         first = false;
         out += pad;
-        if (isObject) out += scalar(it.key()) + ": ";
-        write(out, *it, indent + 2);
+        if (isObject) out += scalarText(it.key()) + ": ";
+        writeLayout(out, *it, indent + 2);
     }
     out += '\n' + std::string(static_cast<std::size_t>(indent), ' ') + (isObject ? '}' : ']');
 }
@@ -366,20 +366,20 @@ Result<SetupRecord> setupFromJson(const Json& doc, const SetupRecord& base) {
     Result<SetupRecord> result{base};
     SetupRecord& r = result.value();
     try {
-        readObject(
-            doc, "",
-            {
-                {"MidiInDev", intInto(r.MidiInDev)},
-                {"MidiOutDev", intInto(r.MidiOutDev)},
-                {"Panels", [&](const Json& v, const std::string& p) { readArray(v, p, r.Panels, readPanel); }},
-                {"KbdEvents", [&](const Json& v, const std::string& p) { readArray(v, p, r.KbdEvents, readKbdEvent); }},
-                {"KeyMap", intsInto(r.KeyMap)},
-                {"KbdSetBase", intInto(r.KbdSetBase)},
-                {"BoardText", [&](const Json& v, const std::string& p) { readText(v, p, r.BoardText); }},
-                {"ShowPanels", intInto(r.ShowPanels)},
-                {"UpdateOpt", intInto(r.UpdateOpt)},
-                {"ScrollAlways", truthInto(r.ScrollAlways)},
-            });
+        readObject(doc, "",
+                   {
+                       {"MidiInDev", intInto(r.MidiInDev)},
+                       {"MidiOutDev", intInto(r.MidiOutDev)},
+                       {"Panels", [&](const Json& v, const std::string& p) { readArray(v, p, r.Panels, readPanel); }},
+                       {"KbdEvents",
+                        [&](const Json& v, const std::string& p) { readArray(v, p, r.KbdEvents, readKeyboardEvent); }},
+                       {"KeyMap", intsInto(r.KeyMap)},
+                       {"KbdSetBase", intInto(r.KbdSetBase)},
+                       {"BoardText", [&](const Json& v, const std::string& p) { readText(v, p, r.BoardText); }},
+                       {"ShowPanels", intInto(r.ShowPanels)},
+                       {"UpdateOpt", intInto(r.UpdateOpt)},
+                       {"ScrollAlways", truthInto(r.ScrollAlways)},
+                   });
     } catch (const FieldError& e) {
         return Error{e.message};
     }
@@ -388,7 +388,7 @@ Result<SetupRecord> setupFromJson(const Json& doc, const SetupRecord& base) {
 
 std::string dumpSetupJson(const SetupRecord& rec) {
     std::string out;
-    write(out, setupToJson(rec), 0);
+    writeLayout(out, setupToJson(rec), 0);
     out += '\n';
     return out;
 }

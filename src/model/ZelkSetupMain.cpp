@@ -62,9 +62,9 @@ int writeSetup(const std::string& path, const SetupRecord& rec) {
     return s.ok() ? 0 : failure(s.message());
 }
 
-int cmdDefaults(const std::string& file) { return writeSetup(file, defaultSavedSetup()); }
+int runDefaultsCommand(const std::string& file) { return writeSetup(file, defaultSavedSetup()); }
 
-int cmdDump(const std::string& file) {
+int runDumpCommand(const std::string& file) {
     const Result<SetupRecord> rec = readSetupFile(file);
     if (!rec) return failure(rec.message());
     const std::string text = dumpSetupJson(rec.value());
@@ -74,7 +74,7 @@ int cmdDump(const std::string& file) {
     return 0;
 }
 
-int cmdBuild(const std::string& jsonPath, const std::string& file) {
+int runBuildCommand(const std::string& jsonPath, const std::string& file) {
     std::string text;
     if (jsonPath == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -102,25 +102,25 @@ int cmdBuild(const std::string& jsonPath, const std::string& file) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usageError("No command given.");
-    const std::string& cmd = args[0];
-    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
         std::cout << "zelk-setup " << kVersion << ": ZELK setup files (.stp) from the command line.\n\n" << kUsage;
         return std::cout.flush() ? 0 : 1;
     }
-    auto expect = [&](std::size_t n, const char* form) {
-        return args.size() == n + 1 ? 0 : usageError(std::string("\"") + cmd + "\" takes " + form + ".");
+    auto expect = [&](std::size_t count, const char* arguments) {
+        return args.size() == count + 1 ? 0 : usageError(std::string("\"") + command + "\" takes " + arguments + ".");
     };
-    if (cmd == "defaults") {
+    if (command == "defaults") {
         if (int e = expect(1, "one argument: FILE")) return e;
-        return cmdDefaults(args[1]);
+        return runDefaultsCommand(args[1]);
     }
-    if (cmd == "dump") {
+    if (command == "dump") {
         if (int e = expect(1, "one argument: FILE")) return e;
-        return cmdDump(args[1]);
+        return runDumpCommand(args[1]);
     }
-    if (cmd == "build") {
+    if (command == "build") {
         if (int e = expect(2, "two arguments: JSON FILE")) return e;
-        return cmdBuild(args[1], args[2]);
+        return runBuildCommand(args[1], args[2]);
     }
-    return usageError("Unknown command \"" + cmd + "\".");
+    return usageError("Unknown command \"" + command + "\".");
 }

@@ -24,17 +24,17 @@ AboutWindow::AboutWindow(QWidget* parent)
     setFont(base);
 
     auto* picture = new AboutPicture(this);
-    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setObjectName(QStringLiteral("picture"));
     picture->setGeometry(twipRect(0, 30, 6015, 4545));
 
-    Label1 = new QLabel(QStringLiteral("ZELK ver.%1").arg(QString::fromLatin1(kVersion)), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    titleLabel_ = new QLabel(QStringLiteral("ZELK ver.%1").arg(QString::fromLatin1(kVersion)), this);
+    titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     QFont title = base;
     title.setPointSizeF(13.5);
     title.setBold(true);
-    Label1->setFont(title);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(twipRect(540, 4530, 4635, 375));
+    titleLabel_->setFont(title);
+    titleLabel_->setAlignment(Qt::AlignCenter);
+    titleLabel_->setGeometry(twipRect(540, 4530, 4635, 375));
 
     QFont small = base;
     small.setPointSizeF(8.25);
@@ -43,9 +43,9 @@ AboutWindow::AboutWindow(QWidget* parent)
         const char* text;
         int left, top;
     } lines[] = {
-        {"Label2", "A MIDI control surface", 1140, 4920},
-        {"Label3", "sliders, XY pads and a keyboard", 1080, 5190},
-        {"Label4", "click to go on", 2250, 5430},
+        {"summaryLabel", "A MIDI control surface", 1140, 4920},
+        {"contentsLabel", "sliders, XY pads and a keyboard", 1080, 5190},
+        {"clickHintLabel", "click to go on", 2250, 5430},
     };
     for (const auto& l : lines) {
         auto* label = new QLabel(QString::fromLatin1(l.text), this);

@@ -12,8 +12,6 @@ class AboutWindow : public QDialog {
 public:
     explicit AboutWindow(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;  // "ZELK ver.<version>"
-
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -21,6 +19,7 @@ protected:
 
 private:
     bool pressed_ = false;
+    QLabel* titleLabel_ = nullptr;  // "ZELK ver.<version>"; objectName "titleLabel"
 };
 
 // The picture of the About window, painted from code.

@@ -8,20 +8,20 @@
 namespace zelk {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
-    CommandLine cl;
+    CommandLine commandLine;
     if (args.size() == 1 && args[0] == "--help") {
-        cl.action = CommandLine::Help;
-        return cl;
+        commandLine.action = CommandLine::Help;
+        return commandLine;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        cl.action = CommandLine::Version;
-        return cl;
+        commandLine.action = CommandLine::Version;
+        return commandLine;
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i) cl.setupPath += ' ';
-        cl.setupPath += args[i];
+        if (i) commandLine.setupPath += ' ';
+        commandLine.setupPath += args[i];
     }
-    return cl;
+    return commandLine;
 }
 
 std::string absoluteSetupPath(const std::string& path) {

@@ -4,20 +4,20 @@
 
 namespace zelk {
 
-CopyBoard::~CopyBoard() { delete board_.data(); }
+CopyBoard::~CopyBoard() { delete window_.data(); }
 
 CopyBoardWindow& CopyBoard::show() {
-    if (!board_) board_ = new CopyBoardWindow;
-    board_->show();
-    board_->raise();
-    return *board_;
+    if (!window_) window_ = new CopyBoardWindow;
+    window_->show();
+    window_->raise();
+    return *window_;
 }
 
 void CopyBoard::open() { show().setText(state_.setup.BoardText); }
 
 void CopyBoard::clear() {
     state_.setup.BoardText.clear();
-    if (board_) board_->setText(state_.setup.BoardText);
+    if (window_) window_->setText(state_.setup.BoardText);
 }
 
 void CopyBoard::appendText(const std::string& text) {

@@ -24,12 +24,12 @@ public:
     void appendText(const std::string& text) override;
 
     // The window while it exists (null when never opened or closed).
-    CopyBoardWindow* window() const { return board_.data(); }
+    CopyBoardWindow* window() const { return window_.data(); }
 
 private:
     CopyBoardWindow& show();
     AppState& state_;
-    QPointer<CopyBoardWindow> board_;
+    QPointer<CopyBoardWindow> window_;
 };
 
 }  // namespace zelk

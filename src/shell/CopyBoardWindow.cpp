@@ -16,29 +16,29 @@ CopyBoardWindow::CopyBoardWindow(QWidget* parent)
     setGeometry(twipRect(1515, 5025, 10440, 6660));
     setMinimumSize(twipsToPx(1800), twipsToPx(1800));
 
-    Text1 = new QPlainTextEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textBox_ = new QPlainTextEdit(this);
+    textBox_->setObjectName(QStringLiteral("textBox"));
+    textBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(9.75);
-    Text1->setFont(mono);
-    QPalette pal = Text1->palette();
+    textBox_->setFont(mono);
+    QPalette pal = textBox_->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
-    Text1->setPalette(pal);
+    textBox_->setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Text1);
+    layout->addWidget(textBox_);
 }
 
 void CopyBoardWindow::setText(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Text1->setPlainText(shown);
+    textBox_->setPlainText(shown);
 }
 
-void CopyBoardWindow::caretToEnd() { Text1->moveCursor(QTextCursor::End); }
+void CopyBoardWindow::caretToEnd() { textBox_->moveCursor(QTextCursor::End); }
 
 }  // namespace zelk

@@ -17,7 +17,8 @@ public:
     // The caret goes to the end of the text.
     void caretToEnd();
 
-    QPlainTextEdit* Text1 = nullptr;
+private:
+    QPlainTextEdit* textBox_ = nullptr;  // objectName "textBox"
 };
 
 }  // namespace zelk

@@ -18,32 +18,26 @@
 #include "model/SetupDefaults.h"
 #include "shell/AboutWindow.h"
 #include "shell/AppIcon.h"
+#include "shell/MidiDeviceDialog.h"
 #include "shell/PanelFactory.h"
 #include "shell/SetupCommands.h"
 #include "ui/Prompts.h"
 #include "ui/Twips.h"
 
-#include "shell/MidiDeviceDialog.h"
-
 namespace zelk {
-
-// Made on first use and kept: its lists stay filled between showings.
-struct MainWindow::MidiDialog {
-    MidiDeviceDialog form;
-    MidiDialog(AppState& s, MidiPort& p, Prompts& pr, QWidget* parent) : form(s, p, pr, parent) {}
-};
 
 namespace {
 
 constexpr int kButtonAreaShown = 2445;
 constexpr int kButtonAreaHidden = 700;
 
-struct SwitchPlace {
-    const char* box;
-    const char* menu;
+// Each panel switch: its caption, its menu item's text and its place in twips.
+struct PanelSwitchPlace {
+    const char* caption;
+    const char* menuText;
     int left, top, width, height;
 };
-constexpr SwitchPlace kSwitches[9] = {
+constexpr PanelSwitchPlace kPanelSwitchPlaces[kPanelCount] = {
     {"Sldr1", "Sliders 1", 270, 270, 675, 195},
     {"Sdr2", "Sliders 2", 270, 480, 705, 195},
     {"Sldr3", "Sliders 3", 270, 690, 705, 195},
@@ -68,7 +62,7 @@ int captionRoom(const QCheckBox* box, int width) {
 // keeping its left edge and its vertical centre, but never beyond `maxWidth` × `maxHeight`
 // twips, where its neighbours begin. A caption still too wide for that room is set a little
 // smaller so it shows whole.
-void place(QCheckBox* w, int left, int top, int width, int height, int maxWidth = 0, int maxHeight = 0) {
+void placeCheckBox(QCheckBox* w, int left, int top, int width, int height, int maxWidth = 0, int maxHeight = 0) {
     QRect r = twipRect(left, top, width, height);
     const int widest = maxWidth > 0 ? twipsToPx(maxWidth) : QWIDGETSIZE_MAX;
     const int highest = maxHeight > 0 ? twipsToPx(maxHeight) : QWIDGETSIZE_MAX;
@@ -134,15 +128,15 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildButtonArea() {
-    SSPanel1 = new QWidget(this);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    QFont f = SSPanel1->font();
+    buttonArea_ = new QWidget(this);
+    buttonArea_->setObjectName(QStringLiteral("buttonArea"));
+    QFont f = buttonArea_->font();
     f.setPointSizeF(8.25);
-    SSPanel1->setFont(f);
-    setCentralWidget(SSPanel1);
+    buttonArea_->setFont(f);
+    setCentralWidget(buttonArea_);
 
-    auto pictureButton = [this](const char* name, const char* text, const QIcon& icon) {
-        auto* b = new QToolButton(SSPanel1);
+    auto iconButton = [this](const char* name, const char* text, const QIcon& icon) {
+        auto* b = new QToolButton(buttonArea_);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromLatin1(text));
         b->setIcon(icon);
@@ -150,55 +144,60 @@ void MainWindow::buildButtonArea() {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         return b;
     };
-    Command1 = pictureButton("Command1", "load", themeIcon("document-open", QStyle::SP_DialogOpenButton, style()));
-    Command1->setGeometry(twipRect(90, 90, 465, 495));
-    Command2 = pictureButton("Command2", "save", themeIcon("document-save", QStyle::SP_DialogSaveButton, style()));
-    Command2->setGeometry(twipRect(600, 90, 465, 495));
-    MIDI_setup_button =
-        pictureButton("MIDI_setup_button", "MIDI setup", themeIcon("audio-card", QStyle::SP_DriveNetIcon, style()));
-    MIDI_setup_button->setGeometry(twipRect(90, 660, 1005, 615));
+    openSetupButton_ =
+        iconButton("openSetupButton", "load", themeIcon("document-open", QStyle::SP_DialogOpenButton, style()));
+    openSetupButton_->setGeometry(twipRect(90, 90, 465, 495));
+    saveSetupButton_ =
+        iconButton("saveSetupButton", "save", themeIcon("document-save", QStyle::SP_DialogSaveButton, style()));
+    saveSetupButton_->setGeometry(twipRect(600, 90, 465, 495));
+    midiSetupButton_ =
+        iconButton("midiSetupButton", "MIDI setup", themeIcon("audio-card", QStyle::SP_DriveNetIcon, style()));
+    midiSetupButton_->setGeometry(twipRect(90, 660, 1005, 615));
 
-    auto* panels = new QGroupBox(QStringLiteral("Panels"), SSPanel1);
-    panels->setGeometry(twipRect(1200, 60, 4215, 1215));
+    auto* panelsGroup = new QGroupBox(QStringLiteral("Panels"), buttonArea_);
+    panelsGroup->setObjectName(QStringLiteral("panelsGroup"));
+    panelsGroup->setGeometry(twipRect(1200, 60, 4215, 1215));
     for (int i = 0; i < kPanelCount; ++i) {
-        const SwitchPlace& s = kSwitches[i];
-        auto* box = new QCheckBox(QString::fromLatin1(s.box), panels);
-        box->setObjectName(QStringLiteral("SldrCheck%1").arg(i));
+        const PanelSwitchPlace& s = kPanelSwitchPlaces[i];
+        auto* box = new QCheckBox(QString::fromLatin1(s.caption), panelsGroup);
+        box->setObjectName(QStringLiteral("panelSwitch%1").arg(i));
         // The four 7-bit switches stand one above the other, 210 twips apart.
-        place(box, s.left, s.top, s.width, s.height, 0, i < kFirst14Bit ? 210 : 0);
-        SldrCheck[static_cast<std::size_t>(i)] = box;
+        placeCheckBox(box, s.left, s.top, s.width, s.height, 0, i < kFirst14Bit ? 210 : 0);
+        panelSwitches_[static_cast<std::size_t>(i)] = box;
     }
 
-    ShowPanelCheck = new QCheckBox(QStringLiteral("Show toolbars"), SSPanel1);
-    ShowPanelCheck->setObjectName(QStringLiteral("ShowPanelCheck"));
-    ShowPanelCheck->setChecked(true);
-    place(ShowPanelCheck, 5520, 300, 1365, 195);
-    AutoNote_check = new QCheckBox(QStringLiteral("Auto Note on/off"), SSPanel1);
-    AutoNote_check->setObjectName(QStringLiteral("AutoNote_check"));
+    showToolbarsBox_ = new QCheckBox(QStringLiteral("Show toolbars"), buttonArea_);
+    showToolbarsBox_->setObjectName(QStringLiteral("showToolbarsBox"));
+    showToolbarsBox_->setChecked(true);
+    placeCheckBox(showToolbarsBox_, 5520, 300, 1365, 195);
+    autoNoteBox_ = new QCheckBox(QStringLiteral("Auto Note on/off"), buttonArea_);
+    autoNoteBox_->setObjectName(QStringLiteral("autoNoteBox"));
     // The frame "Update controller values" begins at 7080.
-    place(AutoNote_check, 5520, 690, 1575, 195, 7080 - 5520);
+    placeCheckBox(autoNoteBox_, 5520, 690, 1575, 195, 7080 - 5520);
 
-    auto* update = new QGroupBox(QStringLiteral("Update controller values"), SSPanel1);
-    update->setGeometry(twipRect(7080, 60, 2115, 1095));
-    Update_Check = new QCheckBox(QStringLiteral("Update option"), update);
-    Update_Check->setObjectName(QStringLiteral("Update_Check"));
-    Update_Check->setChecked(true);
-    place(Update_Check, 300, 270, 1305, 195);
-    AlwaysCheck = new QCheckBox(QStringLiteral("Update Always"), update);
-    AlwaysCheck->setObjectName(QStringLiteral("AlwaysCheck"));
-    place(AlwaysCheck, 300, 630, 1455, 195);
+    auto* updateGroup = new QGroupBox(QStringLiteral("Update controller values"), buttonArea_);
+    updateGroup->setObjectName(QStringLiteral("updateGroup"));
+    updateGroup->setGeometry(twipRect(7080, 60, 2115, 1095));
+    updateOptionBox_ = new QCheckBox(QStringLiteral("Update option"), updateGroup);
+    updateOptionBox_->setObjectName(QStringLiteral("updateOptionBox"));
+    updateOptionBox_->setChecked(true);
+    placeCheckBox(updateOptionBox_, 300, 270, 1305, 195);
+    updateAlwaysBox_ = new QCheckBox(QStringLiteral("Update Always"), updateGroup);
+    updateAlwaysBox_->setObjectName(QStringLiteral("updateAlwaysBox"));
+    placeCheckBox(updateAlwaysBox_, 300, 630, 1455, 195);
 
-    auto* copy = new QGroupBox(QStringLiteral("CopyBoard"), SSPanel1);
-    copy->setGeometry(twipRect(9360, 60, 1875, 1095));
-    OpenBoard_button = new QPushButton(QStringLiteral("Open CopyBoard"), copy);
-    OpenBoard_button->setObjectName(QStringLiteral("OpenBoard_button"));
-    OpenBoard_button->setGeometry(twipRect(210, 270, 1455, 345));
-    ClearCbButton = new QPushButton(QStringLiteral("Clear CopyBoard"), copy);
-    ClearCbButton->setObjectName(QStringLiteral("ClearCbButton"));
-    ClearCbButton->setGeometry(twipRect(210, 660, 1455, 345));
+    auto* boardGroup = new QGroupBox(QStringLiteral("CopyBoard"), buttonArea_);
+    boardGroup->setObjectName(QStringLiteral("boardGroup"));
+    boardGroup->setGeometry(twipRect(9360, 60, 1875, 1095));
+    openBoardButton_ = new QPushButton(QStringLiteral("Open CopyBoard"), boardGroup);
+    openBoardButton_->setObjectName(QStringLiteral("openBoardButton"));
+    openBoardButton_->setGeometry(twipRect(210, 270, 1455, 345));
+    clearBoardButton_ = new QPushButton(QStringLiteral("Clear CopyBoard"), boardGroup);
+    clearBoardButton_->setObjectName(QStringLiteral("clearBoardButton"));
+    clearBoardButton_->setGeometry(twipRect(210, 660, 1455, 345));
 }
 
-QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& text, bool checkable) {
+QAction* MainWindow::addMenuAction(QMenu* menu, const QString& name, const QString& text, bool checkable) {
     QAction* a = menu->addAction(text);
     a->setObjectName(name);
     a->setCheckable(checkable);
@@ -207,57 +206,59 @@ QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& te
 
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    MenuOpenSetup = addItem(file, QStringLiteral("MenuOpenSetup"), QStringLiteral("&Open Setup"));
-    MenuOpenSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    MenuSaveSetup = addItem(file, QStringLiteral("MenuSaveSetup"), QStringLiteral("&Save Setup"));
-    MenuSaveSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    openSetupAction_ = addMenuAction(file, QStringLiteral("openSetupAction"), QStringLiteral("&Open Setup"));
+    openSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveSetupAction_ = addMenuAction(file, QStringLiteral("saveSetupAction"), QStringLiteral("&Save Setup"));
+    saveSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
-    MenuShowToolbars = addItem(view, QStringLiteral("MenuShowToolbars"), QStringLiteral("Show Toolbars"), true);
-    MenuShowToolbars->setChecked(true);
-    MenuOpenBoard = addItem(view, QStringLiteral("MenuOpenBoard"), QStringLiteral("Open Copy Board"));
-    MenuShowButtonArea = addItem(view, QStringLiteral("MenuShowButtonArea"), QStringLiteral("Show button area"), true);
-    MenuShowButtonArea->setChecked(true);
+    showToolbarsAction_ =
+        addMenuAction(view, QStringLiteral("showToolbarsAction"), QStringLiteral("Show Toolbars"), true);
+    showToolbarsAction_->setChecked(true);
+    openBoardAction_ = addMenuAction(view, QStringLiteral("openBoardAction"), QStringLiteral("Open Copy Board"));
+    showButtonAreaAction_ =
+        addMenuAction(view, QStringLiteral("showButtonAreaAction"), QStringLiteral("Show button area"), true);
+    showButtonAreaAction_->setChecked(true);
 
     QMenu* windows = menuBar()->addMenu(QStringLiteral("Open/close windows"));
     for (int i = 0; i < kPanelCount; ++i)
-        MenuSld[static_cast<std::size_t>(i)] =
-            addItem(windows, QStringLiteral("MenuSld%1").arg(i), QString::fromLatin1(kSwitches[i].menu), true);
+        panelActions_[static_cast<std::size_t>(i)] = addMenuAction(
+            windows, QStringLiteral("panelAction%1").arg(i), QString::fromLatin1(kPanelSwitchPlaces[i].menuText), true);
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
-    MenuMidiSetup = addItem(settings, QStringLiteral("MenuMidiSetup"), QStringLiteral("&Midi Setup"));
-    MenuMidiSetup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    midiSetupAction_ = addMenuAction(settings, QStringLiteral("midiSetupAction"), QStringLiteral("&Midi Setup"));
+    midiSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     QMenu* display = settings->addMenu(QStringLiteral("Update Values Display"));
-    MenuUpScrollOn = addItem(display, QStringLiteral("MenuUpScrollOn"), QStringLiteral("Off"));
+    updateOptionAction_ = addMenuAction(display, QStringLiteral("updateOptionAction"), QStringLiteral("Off"));
     display->addSeparator();
-    MenuScrollTotal = addItem(display, QStringLiteral("MenuScrollTotal"), QStringLiteral("Always"), true);
-    MenuScrollPartial = addItem(display, QStringLiteral("MenuScrollPartial"),
-                                QStringLiteral("Only when mouse button is releasing"), true);
-    MenuScrollPartial->setChecked(true);
-    MenuAutoNote = addItem(settings, QStringLiteral("MenuAutoNote"), QStringLiteral("Auto note on"), true);
+    updateAlwaysAction_ = addMenuAction(display, QStringLiteral("updateAlwaysAction"), QStringLiteral("Always"), true);
+    updateOnReleaseAction_ = addMenuAction(display, QStringLiteral("updateOnReleaseAction"),
+                                           QStringLiteral("Only when mouse button is releasing"), true);
+    updateOnReleaseAction_->setChecked(true);
+    autoNoteAction_ = addMenuAction(settings, QStringLiteral("autoNoteAction"), QStringLiteral("Auto note on"), true);
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
-    MenuAbZELK = addItem(about, QStringLiteral("MenuAbZELK"), QStringLiteral("About Brondavel"));
+    aboutAction_ = addMenuAction(about, QStringLiteral("aboutAction"), QStringLiteral("About Brondavel"));
 }
 
 void MainWindow::connectOptions() {
     // Commands.
-    connect(Command1, &QAbstractButton::clicked, this, [this] { openSetup(*this); });
-    connect(MenuOpenSetup, &QAction::triggered, this, [this] { openSetup(*this); });
-    connect(Command2, &QAbstractButton::clicked, this, [this] { saveSetup(*this); });
-    connect(MenuSaveSetup, &QAction::triggered, this, [this] { saveSetup(*this); });
-    connect(MIDI_setup_button, &QAbstractButton::clicked, this, &MainWindow::showMidiDeviceDialog);
-    connect(MenuMidiSetup, &QAction::triggered, this, &MainWindow::showMidiDeviceDialog);
-    connect(OpenBoard_button, &QAbstractButton::clicked, this, [this] { board_.open(); });
-    connect(MenuOpenBoard, &QAction::triggered, this, [this] { board_.open(); });
-    connect(ClearCbButton, &QAbstractButton::clicked, this, [this] { board_.clear(); });
-    connect(MenuAbZELK, &QAction::triggered, this, &MainWindow::showAboutModal);
+    connect(openSetupButton_, &QAbstractButton::clicked, this, [this] { openSetup(*this); });
+    connect(openSetupAction_, &QAction::triggered, this, [this] { openSetup(*this); });
+    connect(saveSetupButton_, &QAbstractButton::clicked, this, [this] { saveSetup(*this); });
+    connect(saveSetupAction_, &QAction::triggered, this, [this] { saveSetup(*this); });
+    connect(midiSetupButton_, &QAbstractButton::clicked, this, &MainWindow::showMidiDeviceDialog);
+    connect(midiSetupAction_, &QAction::triggered, this, &MainWindow::showMidiDeviceDialog);
+    connect(openBoardButton_, &QAbstractButton::clicked, this, [this] { board_.open(); });
+    connect(openBoardAction_, &QAction::triggered, this, [this] { board_.open(); });
+    connect(clearBoardButton_, &QAbstractButton::clicked, this, [this] { board_.clear(); });
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAboutModal);
 
     // Panel switches: the check box is the state; the menu mark, the record and the window follow.
     for (int i = 0; i < kPanelCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        connect(SldrCheck[k], &QCheckBox::toggled, this, [this, i, k](bool on) {
-            MenuSld[k]->setChecked(on);
+        connect(panelSwitches_[k], &QCheckBox::toggled, this, [this, i, k](bool on) {
+            panelActions_[k]->setChecked(on);
             state_.panel(i).is_open = on ? kTrue : kFalse;
             QWidget* w = panels_[k]->widget();
             if (!on) {
@@ -265,17 +266,17 @@ void MainWindow::connectOptions() {
                 return;
             }
             w->show();
-            if (!panelCaption_[k].isEmpty()) w->setWindowTitle(panelCaption_[k]);
+            if (!panelCaptions_[k].isEmpty()) w->setWindowTitle(panelCaptions_[k]);
         });
-        connect(MenuSld[k], &QAction::triggered, this, [this, i, k] {
-            setPanelSwitch(i, !SldrCheck[k]->isChecked());
-            MenuSld[k]->setChecked(SldrCheck[k]->isChecked());
+        connect(panelActions_[k], &QAction::triggered, this, [this, i, k] {
+            setPanelSwitch(i, !panelSwitches_[k]->isChecked());
+            panelActions_[k]->setChecked(panelSwitches_[k]->isChecked());
         });
     }
 
-    connect(ShowPanelCheck, &QCheckBox::toggled, this, [this](bool on) {
+    connect(showToolbarsBox_, &QCheckBox::toggled, this, [this](bool on) {
         state_.setup.ShowPanels = on ? 1 : 0;
-        MenuShowToolbars->setChecked(on);
+        showToolbarsAction_->setChecked(on);
         for (int i = kFirst7Bit; i < kFirstXY; ++i) {
             if (!isTrue(state_.panel(i).is_open)) continue;
             PanelWindow& p = panelWindow(i);
@@ -284,39 +285,40 @@ void MainWindow::connectOptions() {
             if (on) p.widget()->show();
         }
     });
-    connect(MenuShowToolbars, &QAction::triggered, this, [this] {
-        setShowToolbars(!ShowPanelCheck->isChecked());
-        MenuShowToolbars->setChecked(ShowPanelCheck->isChecked());
+    connect(showToolbarsAction_, &QAction::triggered, this, [this] {
+        setShowToolbars(!showToolbarsBox_->isChecked());
+        showToolbarsAction_->setChecked(showToolbarsBox_->isChecked());
     });
 
     // The menu item names the action that choosing it performs.
-    connect(Update_Check, &QCheckBox::toggled, this,
-            [this](bool on) { MenuUpScrollOn->setText(on ? QStringLiteral("Off") : QStringLiteral("On")); });
-    connect(MenuUpScrollOn, &QAction::triggered, this, [this] { setUpdateOption(!Update_Check->isChecked()); });
+    connect(updateOptionBox_, &QCheckBox::toggled, this,
+            [this](bool on) { updateOptionAction_->setText(on ? QStringLiteral("Off") : QStringLiteral("On")); });
+    connect(updateOptionAction_, &QAction::triggered, this,
+            [this] { setUpdateOption(!updateOptionBox_->isChecked()); });
 
-    connect(AlwaysCheck, &QCheckBox::toggled, this, [this](bool on) {
-        MenuScrollTotal->setChecked(on);
-        MenuScrollPartial->setChecked(!on);
+    connect(updateAlwaysBox_, &QCheckBox::toggled, this, [this](bool on) {
+        updateAlwaysAction_->setChecked(on);
+        updateOnReleaseAction_->setChecked(!on);
     });
-    connect(MenuScrollTotal, &QAction::triggered, this, [this] {
-        MenuScrollTotal->setChecked(true);
-        MenuScrollPartial->setChecked(false);
-        AlwaysCheck->setChecked(true);
+    connect(updateAlwaysAction_, &QAction::triggered, this, [this] {
+        updateAlwaysAction_->setChecked(true);
+        updateOnReleaseAction_->setChecked(false);
+        updateAlwaysBox_->setChecked(true);
     });
-    connect(MenuScrollPartial, &QAction::triggered, this, [this] {
-        MenuScrollPartial->setChecked(true);
-        MenuScrollTotal->setChecked(false);
-        AlwaysCheck->setChecked(false);
-    });
-
-    connect(AutoNote_check, &QCheckBox::toggled, this, [this](bool on) { MenuAutoNote->setChecked(on); });
-    connect(MenuAutoNote, &QAction::triggered, this, [this] {
-        setAutoNote(!AutoNote_check->isChecked());
-        MenuAutoNote->setChecked(AutoNote_check->isChecked());
+    connect(updateOnReleaseAction_, &QAction::triggered, this, [this] {
+        updateOnReleaseAction_->setChecked(true);
+        updateAlwaysAction_->setChecked(false);
+        updateAlwaysBox_->setChecked(false);
     });
 
-    connect(MenuShowButtonArea, &QAction::triggered, this,
-            [this] { setButtonAreaShown(!SSPanel1->isVisibleTo(this)); });
+    connect(autoNoteBox_, &QCheckBox::toggled, this, [this](bool on) { autoNoteAction_->setChecked(on); });
+    connect(autoNoteAction_, &QAction::triggered, this, [this] {
+        setAutoNote(!autoNoteBox_->isChecked());
+        autoNoteAction_->setChecked(autoNoteBox_->isChecked());
+    });
+
+    connect(showButtonAreaAction_, &QAction::triggered, this,
+            [this] { setButtonAreaShown(!buttonArea_->isVisibleTo(this)); });
 }
 
 void MainWindow::startUp(const std::string& commandLinePath) {
@@ -333,28 +335,28 @@ void MainWindow::startUp(const std::string& commandLinePath) {
     setUpdateAlways(false);
 }
 
-bool MainWindow::updateOption() const { return Update_Check->isChecked(); }
-bool MainWindow::updateAlways() const { return MenuScrollTotal->isChecked(); }
-bool MainWindow::showToolbars() const { return ShowPanelCheck->isChecked(); }
-bool MainWindow::autoNote() const { return AutoNote_check->isChecked(); }
+bool MainWindow::updateOption() const { return updateOptionBox_->isChecked(); }
+bool MainWindow::updateAlways() const { return updateAlwaysAction_->isChecked(); }
+bool MainWindow::showToolbars() const { return showToolbarsBox_->isChecked(); }
+bool MainWindow::autoNote() const { return autoNoteBox_->isChecked(); }
 
-bool MainWindow::panelSwitch(int i) const { return SldrCheck.at(static_cast<std::size_t>(i))->isChecked(); }
-void MainWindow::setPanelSwitch(int i, bool on) { SldrCheck.at(static_cast<std::size_t>(i))->setChecked(on); }
-void MainWindow::setShowToolbars(bool on) { ShowPanelCheck->setChecked(on); }
-void MainWindow::setUpdateOption(bool on) { Update_Check->setChecked(on); }
+bool MainWindow::panelSwitch(int i) const { return panelSwitches_.at(static_cast<std::size_t>(i))->isChecked(); }
+void MainWindow::setPanelSwitch(int i, bool on) { panelSwitches_.at(static_cast<std::size_t>(i))->setChecked(on); }
+void MainWindow::setShowToolbars(bool on) { showToolbarsBox_->setChecked(on); }
+void MainWindow::setUpdateOption(bool on) { updateOptionBox_->setChecked(on); }
 void MainWindow::setUpdateAlways(bool on) {
     // The marks follow the box; set them too, since an unchanged box runs no handling.
-    AlwaysCheck->setChecked(on);
-    MenuScrollTotal->setChecked(on);
-    MenuScrollPartial->setChecked(!on);
+    updateAlwaysBox_->setChecked(on);
+    updateAlwaysAction_->setChecked(on);
+    updateOnReleaseAction_->setChecked(!on);
 }
-void MainWindow::setAutoNote(bool on) { AutoNote_check->setChecked(on); }
+void MainWindow::setAutoNote(bool on) { autoNoteBox_->setChecked(on); }
 
-bool MainWindow::buttonAreaShown() const { return MenuShowButtonArea->isChecked(); }
+bool MainWindow::buttonAreaShown() const { return showButtonAreaAction_->isChecked(); }
 
 void MainWindow::setButtonAreaShown(bool shown) {
-    MenuShowButtonArea->setChecked(shown);
-    SSPanel1->setVisible(shown);
+    showButtonAreaAction_->setChecked(shown);
+    buttonArea_->setVisible(shown);
     buttonAreaHeight_ = shown ? kButtonAreaShown : kButtonAreaHidden;
     applyHeight();
 }
@@ -383,8 +385,8 @@ void MainWindow::moveEvent(QMoveEvent* e) {
 }
 
 MidiDeviceDialog& MainWindow::midiDeviceDialog() {
-    if (!midi_) midi_ = std::make_unique<MidiDialog>(state_, port_, prompts_, this);
-    return midi_->form;
+    if (!midiDeviceDialog_) midiDeviceDialog_ = std::make_unique<MidiDeviceDialog>(state_, port_, prompts_, this);
+    return *midiDeviceDialog_;
 }
 
 void MainWindow::showMidiDeviceDialog() { midiDeviceDialog().showModal(); }
@@ -394,7 +396,7 @@ void MainWindow::selectStoredDevices() { midiDeviceDialog().selectStored(); }
 void MainWindow::showAboutModal() { showAbout(this); }
 
 void MainWindow::setPanelCaption(int i, const QString& caption) {
-    panelCaption_.at(static_cast<std::size_t>(i)) = caption;
+    panelCaptions_.at(static_cast<std::size_t>(i)) = caption;
     panelWindow(i).widget()->setWindowTitle(caption);
 }
 

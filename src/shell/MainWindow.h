@@ -96,7 +96,7 @@ private:
     void buildMenus();
     void connectOptions();
     void applyHeight();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& text, bool checkable = false);
+    QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, bool checkable = false);
 
     AppState& state_;
     MidiPort& port_;
@@ -105,38 +105,38 @@ private:
     PanelEnv env_;
     std::array<std::unique_ptr<PanelWindow>, kPanelCount> panels_{};
     int buttonAreaHeight_ = 2445;
-    std::array<QString, kPanelCount> panelCaption_{};  // empty until the first setTitles
+    std::array<QString, kPanelCount> panelCaptions_{};  // empty until the first setTitles
     bool ended_ = false;
 
-    struct MidiDialog;
-    std::unique_ptr<MidiDialog> midi_;
+    // The controls of the button area; each one's objectName is its name without the underscore.
+    QWidget* buttonArea_ = nullptr;
+    QAbstractButton* openSetupButton_ = nullptr;
+    QAbstractButton* saveSetupButton_ = nullptr;
+    QAbstractButton* midiSetupButton_ = nullptr;
+    std::array<QCheckBox*, kPanelCount> panelSwitches_{};  // panelSwitch0 .. panelSwitch8
+    QCheckBox* showToolbarsBox_ = nullptr;
+    QCheckBox* autoNoteBox_ = nullptr;
+    QCheckBox* updateOptionBox_ = nullptr;
+    QCheckBox* updateAlwaysBox_ = nullptr;
+    QAbstractButton* openBoardButton_ = nullptr;
+    QAbstractButton* clearBoardButton_ = nullptr;
 
-public:
-    // The controls, under their designer names (also their object names).
-    QWidget* SSPanel1 = nullptr;
-    QAbstractButton* Command1 = nullptr;
-    QAbstractButton* Command2 = nullptr;
-    QAbstractButton* MIDI_setup_button = nullptr;
-    std::array<QCheckBox*, 9> SldrCheck{};
-    QCheckBox* ShowPanelCheck = nullptr;
-    QCheckBox* AutoNote_check = nullptr;
-    QCheckBox* Update_Check = nullptr;
-    QCheckBox* AlwaysCheck = nullptr;
-    QAbstractButton* OpenBoard_button = nullptr;
-    QAbstractButton* ClearCbButton = nullptr;
+    // The menu items, named the same way.
+    QAction* openSetupAction_ = nullptr;
+    QAction* saveSetupAction_ = nullptr;
+    QAction* showToolbarsAction_ = nullptr;
+    QAction* openBoardAction_ = nullptr;
+    QAction* showButtonAreaAction_ = nullptr;
+    std::array<QAction*, kPanelCount> panelActions_{};  // panelAction0 .. panelAction8
+    QAction* midiSetupAction_ = nullptr;
+    QAction* updateOptionAction_ = nullptr;
+    QAction* updateAlwaysAction_ = nullptr;
+    QAction* updateOnReleaseAction_ = nullptr;
+    QAction* autoNoteAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
 
-    QAction* MenuOpenSetup = nullptr;
-    QAction* MenuSaveSetup = nullptr;
-    QAction* MenuShowToolbars = nullptr;
-    QAction* MenuOpenBoard = nullptr;
-    QAction* MenuShowButtonArea = nullptr;
-    std::array<QAction*, 9> MenuSld{};
-    QAction* MenuMidiSetup = nullptr;
-    QAction* MenuUpScrollOn = nullptr;
-    QAction* MenuScrollTotal = nullptr;
-    QAction* MenuScrollPartial = nullptr;
-    QAction* MenuAutoNote = nullptr;
-    QAction* MenuAbZELK = nullptr;
+    // Made on first use and kept: its lists stay filled between showings.
+    std::unique_ptr<MidiDeviceDialog> midiDeviceDialog_;
 };
 
 }  // namespace zelk

@@ -20,8 +20,8 @@ namespace zelk {
 
 namespace {
 
-constexpr int kFormWidth = 4845;  // twips
-constexpr int kFormHeight = 1485;
+constexpr int kDialogWidth = 4845;  // twips
+constexpr int kDialogHeight = 1485;
 
 // Names are shown whole: the drop-down list grows to its longest name.
 void fitPopup(QComboBox* combo) {
@@ -40,7 +40,7 @@ void selectPosition(QComboBox* combo, int pos) { combo->setCurrentIndex(pos >= 0
 
 MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      app_(state),
+      appState_(state),
       port_(port),
       prompts_(prompts) {
     setObjectName("midiDeviceDialog");
@@ -50,41 +50,41 @@ MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& pro
     f.setPointSizeF(8.25);
     f.setBold(true);
     setFont(f);
-    resize(twipsToPx(kFormWidth), twipsToPx(kFormHeight));
+    resize(twipsToPx(kDialogWidth), twipsToPx(kDialogHeight));
 
-    Label1 = new QLabel("MIDI In Device", this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(twipRect(60, 60, 2115, 255));
+    inputLabel_ = new QLabel("MIDI In Device", this);
+    inputLabel_->setObjectName("inputLabel");
+    inputLabel_->setGeometry(twipRect(60, 60, 2115, 255));
 
-    ComboMidiIn = new QComboBox(this);
-    ComboMidiIn->setObjectName("ComboMidiIn");
-    ComboMidiIn->setEditable(false);
-    ComboMidiIn->setGeometry(twipRect(60, 300, 3435, 315));
+    inputList_ = new QComboBox(this);
+    inputList_->setObjectName("inputList");
+    inputList_->setEditable(false);
+    inputList_->setGeometry(twipRect(60, 300, 3435, 315));
 
-    Label2 = new QLabel("MIDI Out Device", this);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(twipRect(60, 840, 2025, 255));
+    outputLabel_ = new QLabel("MIDI Out Device", this);
+    outputLabel_->setObjectName("outputLabel");
+    outputLabel_->setGeometry(twipRect(60, 840, 2025, 255));
 
-    ComboMidiOut = new QComboBox(this);
-    ComboMidiOut->setObjectName("ComboMidiOut");
-    ComboMidiOut->setEditable(false);
-    ComboMidiOut->setGeometry(twipRect(60, 1080, 3435, 315));
+    outputList_ = new QComboBox(this);
+    outputList_->setObjectName("outputList");
+    outputList_->setEditable(false);
+    outputList_->setGeometry(twipRect(60, 1080, 3435, 315));
 
-    CmdOk = new QPushButton("Ok", this);
-    CmdOk->setObjectName("CmdOk");
-    CmdOk->setAutoDefault(false);
-    CmdOk->setGeometry(twipRect(3750, 240, 1005, 375));
+    okButton_ = new QPushButton("Ok", this);
+    okButton_->setObjectName("okButton");
+    okButton_->setAutoDefault(false);
+    okButton_->setGeometry(twipRect(3750, 240, 1005, 375));
 
-    CmdCancel = new QPushButton("Cancel", this);
-    CmdCancel->setObjectName("CmdCancel");
-    CmdCancel->setAutoDefault(false);
-    CmdCancel->setGeometry(twipRect(3750, 720, 1005, 375));
+    cancelButton_ = new QPushButton("Cancel", this);
+    cancelButton_->setObjectName("cancelButton");
+    cancelButton_->setAutoDefault(false);
+    cancelButton_->setGeometry(twipRect(3750, 720, 1005, 375));
 
-    connect(CmdOk, &QPushButton::clicked, this, &MidiDeviceDialog::CmdOk_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &MidiDeviceDialog::CmdCancel_Click);
+    connect(okButton_, &QPushButton::clicked, this, &MidiDeviceDialog::applyChoice);
+    connect(cancelButton_, &QPushButton::clicked, this, &MidiDeviceDialog::discardChoice);
 
     // MIDI input is not read; its list is only shown and its position stored.
-    ComboMidiIn->setEnabled(false);
+    inputList_->setEnabled(false);
 }
 
 void MidiDeviceDialog::centreOnScreen() {
@@ -98,25 +98,25 @@ void MidiDeviceDialog::centreOnScreen() {
 
 void MidiDeviceDialog::fill() {
     centreOnScreen();
-    ComboMidiOut->clear();
-    ComboMidiIn->clear();
+    outputList_->clear();
+    inputList_->clear();
     MidiService& service = port_.service();
     const int n = service.outCount();
     if (n >= 1) {
         // Every device is listed; a position in the list is the service's device id.
-        for (int id = 0; id < n; ++id) ComboMidiOut->addItem(QString::fromStdString(service.outName(id)));
-        selectPosition(ComboMidiOut, app_.setup.MidiOutDev);
+        for (int id = 0; id < n; ++id) outputList_->addItem(QString::fromStdString(service.outName(id)));
+        selectPosition(outputList_, appState_.setup.MidiOutDev);
         const int m = service.inCount();
-        for (int id = 0; id < m; ++id) ComboMidiIn->addItem(QString::fromStdString(service.inName(id)));
-        selectPosition(ComboMidiIn, app_.setup.MidiInDev);
-        fitPopup(ComboMidiOut);
-        fitPopup(ComboMidiIn);
+        for (int id = 0; id < m; ++id) inputList_->addItem(QString::fromStdString(service.inName(id)));
+        selectPosition(inputList_, appState_.setup.MidiInDev);
+        fitPopup(outputList_);
+        fitPopup(inputList_);
     } else {
         prompts_.message(std::string("Unable to find a MIDI device. If you don't have") + kCrLf +
                          "a MIDI card, you must install a virtual loopback device" + kCrLf +
                          "such as 'Parro's Loopback and Parro's Midi Cable");
     }
-    ComboMidiIn->setEnabled(false);
+    inputList_->setEnabled(false);
     state_ = State::FilledHidden;
 }
 
@@ -128,27 +128,27 @@ void MidiDeviceDialog::showModal() {
 
 void MidiDeviceDialog::selectStored() {
     if (state_ == State::NotFilled) fill();
-    selectPosition(ComboMidiOut, app_.setup.MidiOutDev);
-    selectPosition(ComboMidiIn, app_.setup.MidiInDev);
+    selectPosition(outputList_, appState_.setup.MidiOutDev);
+    selectPosition(inputList_, appState_.setup.MidiInDev);
 }
 
-void MidiDeviceDialog::CmdOk_Click() {
-    app_.setup.MidiOutDev = static_cast<std::int16_t>(ComboMidiOut->currentIndex());
-    app_.setup.MidiInDev = static_cast<std::int16_t>(ComboMidiIn->currentIndex());
+void MidiDeviceDialog::applyChoice() {
+    appState_.setup.MidiOutDev = static_cast<std::int16_t>(outputList_->currentIndex());
+    appState_.setup.MidiInDev = static_cast<std::int16_t>(inputList_->currentIndex());
     // Reopens even the device already open: the reset stops every sounding note.
-    port_.openOutput(app_.setup.MidiOutDev);
+    port_.openOutput(appState_.setup.MidiOutDev);
     state_ = State::FilledHidden;
     done(QDialog::Accepted);
 }
 
-void MidiDeviceDialog::CmdCancel_Click() {
+void MidiDeviceDialog::discardChoice() {
     // Discarded: nothing stored, the port untouched; the next show fills afresh.
-    ComboMidiOut->clear();
-    ComboMidiIn->clear();
+    outputList_->clear();
+    inputList_->clear();
     state_ = State::NotFilled;
     QDialog::done(QDialog::Rejected);
 }
 
-void MidiDeviceDialog::reject() { CmdCancel_Click(); }
+void MidiDeviceDialog::reject() { discardChoice(); }
 
 }  // namespace zelk

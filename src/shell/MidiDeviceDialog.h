@@ -32,13 +32,6 @@ public:
 
     State state() const { return state_; }
 
-    QLabel* Label1 = nullptr;
-    QComboBox* ComboMidiIn = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* ComboMidiOut = nullptr;
-    QPushButton* CmdOk = nullptr;
-    QPushButton* CmdCancel = nullptr;
-
 public slots:
     // Esc and a window-manager close discard the dialog like Cancel.
     void reject() override;
@@ -46,13 +39,23 @@ public slots:
 private:
     void fill();
     void centreOnScreen();
-    void CmdOk_Click();
-    void CmdCancel_Click();
+    // Ok: stores the chosen positions and reopens the output port.
+    void applyChoice();
+    // Cancel: stores nothing, leaves the port alone and empties the lists.
+    void discardChoice();
 
-    AppState& app_;
+    AppState& appState_;
     MidiPort& port_;
     Prompts& prompts_;
     State state_ = State::NotFilled;
+
+    // Each control's objectName is its name without the underscore.
+    QLabel* inputLabel_ = nullptr;
+    QComboBox* inputList_ = nullptr;
+    QLabel* outputLabel_ = nullptr;
+    QComboBox* outputList_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace zelk

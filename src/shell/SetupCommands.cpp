@@ -41,10 +41,11 @@ void splitFileName(const std::string& fileName, std::string& fileTitle, std::str
 
 void setTitles(MainWindow& main, const std::string& prefix) {
     main.setWindowTitle(QString::fromStdString(caption(prefix, main.state().mainCaption.c_str())));
-    static const char* const kKinds[kPanelCount] = {"7bit Sliders  1", "7bit Sliders  2",  "7bit Sliders  3",
-                                                    "7bit Sliders  4", "14bit Sliders  1", "14bit Sliders  2",
-                                                    "XYin  1",         "XYin  2",          "Keyboard"};
-    for (int i = 0; i < kPanelCount; ++i) main.setPanelCaption(i, QString::fromStdString(caption(prefix, kKinds[i])));
+    static const char* const kPanelCaptions[kPanelCount] = {"7bit Sliders  1", "7bit Sliders  2",  "7bit Sliders  3",
+                                                            "7bit Sliders  4", "14bit Sliders  1", "14bit Sliders  2",
+                                                            "XYin  1",         "XYin  2",          "Keyboard"};
+    for (int i = 0; i < kPanelCount; ++i)
+        main.setPanelCaption(i, QString::fromStdString(caption(prefix, kPanelCaptions[i])));
 }
 
 void storeWindowsInSetup(MainWindow& main) {
@@ -58,32 +59,32 @@ void storeWindowsInSetup(MainWindow& main) {
 }
 
 void applySetup(MainWindow& main) {
-    AppState& st = main.state();
+    AppState& state = main.state();
     main.selectStoredDevices();
-    main.port().openOutput(st.setup.MidiOutDev);
-    main.setShowToolbars(st.setup.ShowPanels != 0);
-    main.setUpdateOption(st.setup.UpdateOpt != 0);
-    main.setUpdateAlways(isTrue(st.setup.ScrollAlways));
+    main.port().openOutput(state.setup.MidiOutDev);
+    main.setShowToolbars(state.setup.ShowPanels != 0);
+    main.setUpdateOption(state.setup.UpdateOpt != 0);
+    main.setUpdateAlways(isTrue(state.setup.ScrollAlways));
 
     for (int i = 0; i < kPanelCount; ++i) {
         PanelWindow& p = main.panelWindow(i);
-        if (isTrue(st.panel(i).is_open)) {
-            st.fillingFromRecord = true;
+        if (isTrue(state.panel(i).is_open)) {
+            state.fillingFromRecord = true;
             p.loadFromRecord();
-            st.fillingFromRecord = false;
+            state.fillingFromRecord = false;
             main.setPanelSwitch(i, true);
             p.layoutPanel();
         } else if (main.panelSwitch(i)) {
             // The screen shows the setup as saved: a panel closed in it is closed, and its
             // record keeps the value the file holds.
-            const std::int16_t stored = st.panel(i).is_open;
+            const std::int16_t stored = state.panel(i).is_open;
             main.setPanelSwitch(i, false);
-            st.panel(i).is_open = stored;
+            state.panel(i).is_open = stored;
         }
     }
 
-    splitFileName(st.fileName, st.fileTitle, st.fileDir);
-    setTitles(main, titlePrefix(st.fileTitle));
+    splitFileName(state.fileName, state.fileTitle, state.fileDir);
+    setTitles(main, titlePrefix(state.fileTitle));
 }
 
 bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error) {
@@ -96,16 +97,16 @@ bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error
         return false;
     }
     WaitCursor wait;
-    AppState& st = main.state();
-    st.setup = std::move(rec.value());
-    st.fileName = path;
+    AppState& state = main.state();
+    state.setup = std::move(rec.value());
+    state.fileName = path;
     applySetup(main);
     return true;
 }
 
 void openSetup(MainWindow& main) {
-    AppState& st = main.state();
-    main.setupDialogFileName = st.fileDir + "*.stp";
+    AppState& state = main.state();
+    main.setupDialogFileName = state.fileDir + "*.stp";
     const std::optional<std::string> chosen = main.prompts().openFile("Open Setup", main.setupDialogFileName);
     if (!chosen || chosen->empty()) return;
     main.setupDialogFileName = *chosen;
@@ -116,8 +117,8 @@ void openSetup(MainWindow& main) {
 }
 
 void saveSetup(MainWindow& main) {
-    AppState& st = main.state();
-    if (!st.fileDir.empty() && !st.fileTitle.empty()) main.setupDialogFileName = st.fileDir + st.fileTitle;
+    AppState& state = main.state();
+    if (!state.fileDir.empty() && !state.fileTitle.empty()) main.setupDialogFileName = state.fileDir + state.fileTitle;
     const std::optional<std::string> chosen = main.prompts().saveFile("Save Setup", main.setupDialogFileName);
     if (!chosen || chosen->empty()) return;
     main.setupDialogFileName = *chosen;
@@ -125,15 +126,15 @@ void saveSetup(MainWindow& main) {
     Status saved = [&] {
         WaitCursor wait;
         storeWindowsInSetup(main);
-        return writeSetupFile(*chosen, st.setup);
+        return writeSetupFile(*chosen, state.setup);
     }();
     if (!saved) {
         main.prompts().message("The setup could not be saved. " + saved.message());
         return;
     }
-    st.fileName = *chosen;
-    splitFileName(st.fileName, st.fileTitle, st.fileDir);
-    setTitles(main, titlePrefix(st.fileTitle));
+    state.fileName = *chosen;
+    splitFileName(state.fileName, state.fileTitle, state.fileDir);
+    setTitles(main, titlePrefix(state.fileTitle));
 }
 
 }  // namespace zelk

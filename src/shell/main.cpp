@@ -18,11 +18,11 @@
 namespace {
 // Nothing reaches the terminal in normal use: Qt's notes and warnings (a missing runtime
 // directory, a platform plugin's limits) are dropped unless ZELK_DEBUG is set.
-QtMessageHandler qtHandler = nullptr;
+QtMessageHandler defaultMessageHandler = nullptr;
 void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtCriticalMsg && type != QtFatalMsg) return;
-    if (qtHandler)
-        qtHandler(type, context, text);
+    if (defaultMessageHandler)
+        defaultMessageHandler(type, context, text);
     else
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
@@ -33,13 +33,13 @@ void onSignal(int) {
     const char b = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &b, 1);
 }
-void closeOnSignals(QWidget& main) {
+void closeOnSignals(QWidget& window) {
     if (::pipe(signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &main);
-    QObject::connect(notifier, &QSocketNotifier::activated, &main, [&main] {
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char b;
         [[maybe_unused]] const auto n = ::read(signalPipe[0], &b, 1);
-        main.close();
+        window.close();
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
@@ -54,17 +54,17 @@ void closeOnSignals(QWidget& main) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
-    const zelk::CommandLine cl = zelk::parseCommandLine(args);
-    if (cl.action == zelk::CommandLine::Help) {
+    const zelk::CommandLine commandLine = zelk::parseCommandLine(args);
+    if (commandLine.action == zelk::CommandLine::Help) {
         std::fputs(zelk::usageText().c_str(), stdout);
         return 0;
     }
-    if (cl.action == zelk::CommandLine::Version) {
+    if (commandLine.action == zelk::CommandLine::Version) {
         std::fputs(zelk::versionText().c_str(), stdout);
         return 0;
     }
 
-    if (qEnvironmentVariableIsEmpty("ZELK_DEBUG")) qtHandler = qInstallMessageHandler(quietMessages);
+    if (qEnvironmentVariableIsEmpty("ZELK_DEBUG")) defaultMessageHandler = qInstallMessageHandler(quietMessages);
     // Every argument belongs to the setup path, so Qt is handed none of them.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
     zelk::AppState state;
     zelk::MidiPort port(*midi);
     zelk::QtPrompts prompts;
-    zelk::MainWindow main(state, port, prompts);
-    prompts.setParent(&main);
-    closeOnSignals(main);
-    main.startUp(zelk::absoluteSetupPath(cl.setupPath));
-    if (main.ended()) return 0;
-    main.show();
+    zelk::MainWindow mainWindow(state, port, prompts);
+    prompts.setParent(&mainWindow);
+    closeOnSignals(mainWindow);
+    mainWindow.startUp(zelk::absoluteSetupPath(commandLine.setupPath));
+    if (mainWindow.ended()) return 0;
+    mainWindow.show();
     return app.exec();
 }

@@ -32,20 +32,20 @@ std::optional<std::string> QtPrompts::saveFile(const std::string& title, const s
 }
 
 std::optional<std::string> QtPrompts::fileDialog(bool save, const std::string& title, const std::string& initial) {
-    QFileDialog dlg(visibleParent(parent_), QString::fromStdString(title));
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QFileDialog dialog(visibleParent(parent_), QString::fromStdString(title));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The named file need not exist; a load of a missing file reports why it failed.
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QStringLiteral("stp"));
-    dlg.setNameFilters({QStringLiteral("Setup files (*.stp)"), QStringLiteral("All files (*)")});
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("stp"));
+    dialog.setNameFilters({QStringLiteral("Setup files (*.stp)"), QStringLiteral("All files (*)")});
     // A bare name or pattern starts in the home directory.
-    const QFileInfo fi(QString::fromStdString(initial));
+    const QFileInfo fileInfo(QString::fromStdString(initial));
     const QString given = QString::fromStdString(initial);
     const bool hasDir = given.contains(QDir::separator()) || given.contains(u'/');
-    dlg.setDirectory(hasDir ? fi.absolutePath() : QDir::homePath());
-    if (!fi.fileName().contains(u'*') && !fi.fileName().isEmpty()) dlg.selectFile(fi.fileName());
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dlg.selectedFiles();
+    dialog.setDirectory(hasDir ? fileInfo.absolutePath() : QDir::homePath());
+    if (!fileInfo.fileName().contains(u'*') && !fileInfo.fileName().isEmpty()) dialog.selectFile(fileInfo.fileName());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(files.first()).toStdString();
 }

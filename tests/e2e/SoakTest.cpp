@@ -251,7 +251,7 @@ protected:
         w->activateWindow();
         QApplication::setActiveWindow(w);
         if (w == boardWindow()) {
-            main_->copyBoard().window()->Text1->setFocus(Qt::OtherFocusReason);
+            main_->copyBoard().window()->findChild<QPlainTextEdit*>("textBox")->setFocus(Qt::OtherFocusReason);
             return;
         }
         if (i == kKeyboardPanel) {
@@ -347,19 +347,19 @@ protected:
                            : what < 18 ? "pFieldsButton"
                                        : "valuesListButton";
         if (auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
-        if (chance(0.2)) main_->ClearCbButton->click();
+        if (chance(0.2)) main_->findChild<QAbstractButton*>("clearBoardButton")->click();
     }
 
     void optionGesture() {
         switch (pick(3)) {
             case 0:
-                main_->Update_Check->click();
+                main_->findChild<QCheckBox*>("updateOptionBox")->click();
                 break;
             case 1:
-                main_->AlwaysCheck->click();
+                main_->findChild<QCheckBox*>("updateAlwaysBox")->click();
                 break;
             default:
-                main_->AutoNote_check->click();
+                main_->findChild<QCheckBox*>("autoNoteBox")->click();
                 break;
         }
     }

@@ -58,7 +58,7 @@ TEST(MidiPort, FailingCloseStillOpensFailingOpenLeavesNothingOpen) {
     EXPECT_TRUE(svc.calls.empty());
 }
 
-TEST(MidiPort, MapperIdIsPassedWithItsSign) {
+TEST(MidiPort, DefaultDeviceIdIsPassedWithItsSign) {
     RecordingMidiService svc;
     MidiPort port(svc);
     port.openOutput(-1);
@@ -97,7 +97,7 @@ TEST(MidiPort, SendsGoToTheNewHandleAfterAReopen) {
     port.openOutput(1);
     const auto h = static_cast<int>(port.outputHandle);
     port.sendShortMessage(0xE0, 0, 64);
-    ASSERT_EQ(svc.calls.back().kind, RecordingMidiService::Call::ShortMsg);
+    ASSERT_EQ(svc.calls.back().kind, RecordingMidiService::Call::ShortMessage);
     EXPECT_EQ(svc.calls.back().arg, h);
     EXPECT_EQ(svc.calls.back().msg, 0x4000E0u);
 }

@@ -97,16 +97,16 @@ TEST_F(JackMidi, ListsOwnPortFirstThenDestinationsAndSourcesWithoutOwnPort) {
     const int n = service->outCount();
     ASSERT_GE(n, 2);
     EXPECT_EQ(service->outName(0), "ZELK Out");
-    std::vector<std::string> outs;
-    for (int id = 1; id < n; ++id) outs.push_back(service->outName(id));
-    EXPECT_NE(std::find(outs.begin(), outs.end(), rx.portName()), outs.end());
-    EXPECT_EQ(std::find(outs.begin(), outs.end(), kOwnPort), outs.end());
+    std::vector<std::string> outputNames;
+    for (int id = 1; id < n; ++id) outputNames.push_back(service->outName(id));
+    EXPECT_NE(std::find(outputNames.begin(), outputNames.end(), rx.portName()), outputNames.end());
+    EXPECT_EQ(std::find(outputNames.begin(), outputNames.end(), kOwnPort), outputNames.end());
     EXPECT_EQ(service->outName(n), "");
 
-    std::vector<std::string> ins;
-    for (int id = 0, m = service->inCount(); id < m; ++id) ins.push_back(service->inName(id));
-    EXPECT_NE(std::find(ins.begin(), ins.end(), "zelk-test-src:out"), ins.end());
-    EXPECT_EQ(std::find(ins.begin(), ins.end(), kOwnPort), ins.end());
+    std::vector<std::string> inputNames;
+    for (int id = 0, m = service->inCount(); id < m; ++id) inputNames.push_back(service->inName(id));
+    EXPECT_NE(std::find(inputNames.begin(), inputNames.end(), "zelk-test-src:out"), inputNames.end());
+    EXPECT_EQ(std::find(inputNames.begin(), inputNames.end(), kOwnPort), inputNames.end());
     EXPECT_EQ(service->systemName(), "JACK");
     EXPECT_TRUE(shown.empty());
 }
@@ -121,7 +121,7 @@ TEST_F(JackMidi, VirtualPortDeliversExactlyTheBytesSent) {
     EXPECT_EQ(rx.waitFor(expected.size()), expected);
 }
 
-TEST_F(JackMidi, MapperIdOpensTheVirtualPort) {
+TEST_F(JackMidi, DefaultDeviceIdOpensTheVirtualPort) {
     JackReceiver rx("zelk-test-rx");
     port->openOutput(-1);
     ASSERT_EQ(port->openDevice, -1);
@@ -201,10 +201,10 @@ TEST_F(JackMidi, ServerKilledWhileOpenSendsAreHarmlessAndTheNextOpenIsReported) 
     rx.abandon();
     // The service learns of it from the JACK library within moments.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (service->shortMsg(port->outputHandle, packShortMsg(0xB0, 1, 1)) == 0 &&
+    while (service->sendShortMessage(port->outputHandle, packShortMsg(0xB0, 1, 1)) == 0 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(service->shortMsg(port->outputHandle, packShortMsg(0xB0, 1, 1)), kMidiSystemStopped);
+    ASSERT_EQ(service->sendShortMessage(port->outputHandle, packShortMsg(0xB0, 1, 1)), kMidiSystemStopped);
 
     // More than RtMidi's JACK buffer holds: a send must not wait for a server that is gone.
     for (int i = 0; i < 20000; ++i) port->sendShortMessage(0xB0, i % 128, i % 100);

@@ -67,7 +67,7 @@ TEST(RtMidiService, ForcedAlsaWithoutTheSequencerIsNoSystemAndPrintsNothing) {
 
 TEST(RtMidiService, OperationsOnAHandleThatIsNotOpenFail) {
     RtMidiService service(MidiSystem::Invalid, "x");
-    EXPECT_EQ(service.shortMsg(7, packShortMsg(0x90, 60, 100)), kMidiNotOpen);
+    EXPECT_EQ(service.sendShortMessage(7, packShortMsg(0x90, 60, 100)), kMidiNotOpen);
     EXPECT_EQ(service.reset(7), kMidiNotOpen);
     EXPECT_EQ(service.close(7), kMidiNotOpen);
 }

@@ -10,8 +10,10 @@
 #include "Version.h"
 #include "shell/AboutWindow.h"
 #include "shell/CommandLine.h"
+#include "support/Controls.h"
 
 using namespace zelk;
+using zelk::test::control;
 
 namespace {
 
@@ -49,7 +51,7 @@ TEST(CommandLine, ARelativeSetupPathIsTakenFromTheWorkingFolder) {
 TEST(About, TitleCarriesTheProjectVersion) {
     AboutWindow about;
     EXPECT_EQ(about.windowTitle(), "About Brondavel");
-    EXPECT_EQ(about.Label1->text(), QString("ZELK ver.") + kVersion);
+    EXPECT_EQ(control<QLabel>(about, "titleLabel")->text(), QString("ZELK ver.") + kVersion);
     EXPECT_EQ(QString(kVersion), "1.0");
     EXPECT_EQ(about.size(), QSize(401, 380));
 }
@@ -69,10 +71,9 @@ bool closesOn(const std::function<void(AboutWindow&)>& act) {
 
 TEST(About, AClickOrACharacterKeyClosesIt) {
     EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::mouseClick(&a, Qt::LeftButton, {}, QPoint(200, 100)); }));
-    EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::mouseClick(a.Label1, Qt::LeftButton); }));
-    EXPECT_TRUE(closesOn([](AboutWindow& a) {
-        QTest::mouseClick(a.findChild<QWidget*>("Picture1"), Qt::LeftButton, {}, QPoint(10, 10));
-    }));
+    EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::mouseClick(control<QLabel>(a, "titleLabel"), Qt::LeftButton); }));
+    EXPECT_TRUE(closesOn(
+        [](AboutWindow& a) { QTest::mouseClick(control<QWidget>(a, "picture"), Qt::LeftButton, {}, QPoint(10, 10)); }));
     EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::keyClick(&a, Qt::Key_A); }));
     EXPECT_TRUE(closesOn([](AboutWindow& a) { QTest::keyClick(&a, Qt::Key_Space); }));
 }

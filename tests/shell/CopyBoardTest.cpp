@@ -20,15 +20,16 @@ struct BoardTest : ::testing::Test {
         s.main->show();
     }
     CopyBoardWindow* board() { return s.main->copyBoard().window(); }
-    QString shown() { return board()->Text1->toPlainText(); }
+    QPlainTextEdit* textBox() { return control<QPlainTextEdit>(*board(), "textBox"); }
+    QString shown() { return textBox()->toPlainText(); }
 };
 
 TEST_F(BoardTest, ClearWhileClosedEmptiesTheTextAndShowsNothing) {
     s.state.setup.BoardText = "old\r\n";
-    QTest::mouseClick(s.main->ClearCbButton, Qt::LeftButton);
+    QTest::mouseClick(button(*s.main, "clearBoardButton"), Qt::LeftButton);
     EXPECT_EQ(s.state.setup.BoardText, "");
     EXPECT_EQ(board(), nullptr);
-    QTest::mouseClick(s.main->OpenBoard_button, Qt::LeftButton);
+    QTest::mouseClick(button(*s.main, "openBoardButton"), Qt::LeftButton);
     ASSERT_NE(board(), nullptr);
     EXPECT_TRUE(board()->isVisible());
     EXPECT_EQ(shown(), "");
@@ -36,14 +37,14 @@ TEST_F(BoardTest, ClearWhileClosedEmptiesTheTextAndShowsNothing) {
 
 TEST_F(BoardTest, OpenAgainReplacesWhatWasTyped) {
     s.state.setup.BoardText = "line 1\r\nline 2\r\n";
-    s.main->MenuOpenBoard->trigger();
+    action(*s.main, "openBoardAction")->trigger();
     EXPECT_EQ(board()->windowTitle(), "Slider Copy Board");
     EXPECT_EQ(shown(), "line 1\nline 2\n");
-    board()->Text1->moveCursor(QTextCursor::End);
-    QTest::keyClicks(board()->Text1, "typed");
+    textBox()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(textBox(), "typed");
     EXPECT_EQ(shown(), "line 1\nline 2\ntyped");
     EXPECT_EQ(s.state.setup.BoardText, "line 1\r\nline 2\r\n");
-    s.main->MenuOpenBoard->trigger();
+    action(*s.main, "openBoardAction")->trigger();
     EXPECT_EQ(shown(), "line 1\nline 2\n");
 }
 
@@ -54,8 +55,8 @@ TEST_F(BoardTest, AppendShowsTheWholeTextWithTheCaretAtTheEnd) {
     ASSERT_NE(board(), nullptr);
     EXPECT_TRUE(board()->isVisible());
     EXPECT_EQ(shown(), "first\nsecond\nthird\n");
-    EXPECT_EQ(board()->Text1->textCursor().position(), shown().size());
-    EXPECT_EQ(board()->Text1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(textBox()->textCursor().position(), shown().size());
+    EXPECT_EQ(textBox()->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 TEST_F(BoardTest, HeldAtLeast1800TwipsEachWay) {
@@ -66,7 +67,7 @@ TEST_F(BoardTest, HeldAtLeast1800TwipsEachWay) {
     board()->resize(300, 10);
     EXPECT_EQ(board()->size(), QSize(300, twipsToPx(1800)));
     QCoreApplication::processEvents();
-    EXPECT_EQ(board()->Text1->geometry(), board()->rect());
+    EXPECT_EQ(textBox()->geometry(), board()->rect());
 }
 
 // Closing discards the window; the next open makes it anew at its first place.
@@ -92,7 +93,7 @@ TEST_F(BoardTest, LoadKeepsTheShownTextUntilOpenedAgain) {
     SetupRecord rec = savedSetup();
     rec.BoardText = "loaded\r\n";
     s.prompts.fileAnswers.push_back(s.writeFile("board.stp", rec));
-    s.main->MenuOpenSetup->trigger();
+    action(*s.main, "openSetupAction")->trigger();
     EXPECT_EQ(shown(), "before\n");
     s.main->copyBoard().open();
     EXPECT_EQ(shown(), "loaded\n");
@@ -104,7 +105,7 @@ TEST_F(BoardTest, SavedFileHoldsEveryExport) {
     s.main->copyBoard().appendText("b 2\r\n");
     const std::string file = s.path("exports.stp");
     s.prompts.fileAnswers.push_back(file);
-    s.main->MenuSaveSetup->trigger();
+    action(*s.main, "saveSetupAction")->trigger();
     Result<SetupRecord> back = readSetupFile(file);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->BoardText, "a 1\r\nb 2\r\n");

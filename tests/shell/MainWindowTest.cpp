@@ -37,18 +37,18 @@ TEST(StartUp, WithoutFileShowsAboutFirstThenDefaultsAndNoDevice) {
     EXPECT_EQ(s.mainCaption(), "ZELK");
     for (int i = 0; i < kPanelCount; ++i) {
         EXPECT_FALSE(s.main->panelSwitch(i)) << i;
-        EXPECT_FALSE(marked(s.main->MenuSld[i])) << i;
+        EXPECT_FALSE(marked(panelAction(*s.main, i))) << i;
         EXPECT_FALSE(s.panelShown(i)) << i;
     }
-    EXPECT_TRUE(s.main->Update_Check->isChecked());
-    EXPECT_EQ(s.main->MenuUpScrollOn->text(), "Off");
-    EXPECT_TRUE(marked(s.main->MenuScrollPartial));
-    EXPECT_FALSE(marked(s.main->MenuScrollTotal));
-    EXPECT_FALSE(s.main->AlwaysCheck->isChecked());
-    EXPECT_TRUE(s.main->ShowPanelCheck->isChecked());
-    EXPECT_TRUE(marked(s.main->MenuShowToolbars));
-    EXPECT_FALSE(s.main->AutoNote_check->isChecked());
-    EXPECT_TRUE(marked(s.main->MenuShowButtonArea));
+    EXPECT_TRUE(box(*s.main, "updateOptionBox")->isChecked());
+    EXPECT_EQ(action(*s.main, "updateOptionAction")->text(), "Off");
+    EXPECT_TRUE(marked(action(*s.main, "updateOnReleaseAction")));
+    EXPECT_FALSE(marked(action(*s.main, "updateAlwaysAction")));
+    EXPECT_FALSE(box(*s.main, "updateAlwaysBox")->isChecked());
+    EXPECT_TRUE(box(*s.main, "showToolbarsBox")->isChecked());
+    EXPECT_TRUE(marked(action(*s.main, "showToolbarsAction")));
+    EXPECT_FALSE(box(*s.main, "autoNoteBox")->isChecked());
+    EXPECT_TRUE(marked(action(*s.main, "showButtonAreaAction")));
     // No device until the MIDI dialog is confirmed: nothing goes out.
     EXPECT_EQ(s.port.openDevice, kNoDevice);
     s.port.sendShortMessage(0xB0, 1, 2);
@@ -76,7 +76,7 @@ TEST(StartUp, WithFileAppliesItWithoutAbout) {
         EXPECT_EQ(s.panelShown(i), open) << i;
     }
     EXPECT_EQ(s.port.openDevice, 1);
-    EXPECT_TRUE(s.main->AlwaysCheck->isChecked());
+    EXPECT_TRUE(box(*s.main, "updateAlwaysBox")->isChecked());
     EXPECT_EQ(s.state.setup.BoardText, "i1 0 1\r\n");
     EXPECT_EQ(s.state.fileName, file);
     EXPECT_EQ(s.state.fileTitle, "live.stp");
@@ -118,54 +118,55 @@ void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint
 
 const OptionCase kOptionCases[] = {
     {"start", [](MainWindow&) {}, true, false, true, false},
-    {"click Update option", [](MainWindow& m) { click(m.Update_Check); }, false, false, true, false},
-    {"menu Off", [](MainWindow& m) { m.MenuUpScrollOn->trigger(); }, false, false, true, false},
+    {"click Update option", [](MainWindow& m) { click(box(m, "updateOptionBox")); }, false, false, true, false},
+    {"menu Off", [](MainWindow& m) { action(m, "updateOptionAction")->trigger(); }, false, false, true, false},
     {"menu Off, then On",
      [](MainWindow& m) {
-         m.MenuUpScrollOn->trigger();
-         m.MenuUpScrollOn->trigger();
+         action(m, "updateOptionAction")->trigger();
+         action(m, "updateOptionAction")->trigger();
      },
      true, false, true, false},
-    {"click Update Always", [](MainWindow& m) { click(m.AlwaysCheck); }, true, true, true, false},
-    {"menu Always", [](MainWindow& m) { m.MenuScrollTotal->trigger(); }, true, true, true, false},
+    {"click Update Always", [](MainWindow& m) { click(box(m, "updateAlwaysBox")); }, true, true, true, false},
+    {"menu Always", [](MainWindow& m) { action(m, "updateAlwaysAction")->trigger(); }, true, true, true, false},
     {"menu Always twice",
      [](MainWindow& m) {
-         m.MenuScrollTotal->trigger();
-         m.MenuScrollTotal->trigger();
+         action(m, "updateAlwaysAction")->trigger();
+         action(m, "updateAlwaysAction")->trigger();
      },
      true, true, true, false},
     {"menu Always, then Only when releasing",
      [](MainWindow& m) {
-         m.MenuScrollTotal->trigger();
-         m.MenuScrollPartial->trigger();
+         action(m, "updateAlwaysAction")->trigger();
+         action(m, "updateOnReleaseAction")->trigger();
      },
      true, false, true, false},
     {"menu Only when releasing twice",
      [](MainWindow& m) {
-         m.MenuScrollPartial->trigger();
-         m.MenuScrollPartial->trigger();
+         action(m, "updateOnReleaseAction")->trigger();
+         action(m, "updateOnReleaseAction")->trigger();
      },
      true, false, true, false},
     {"Always, then uncheck the box",
      [](MainWindow& m) {
-         m.MenuScrollTotal->trigger();
-         click(m.AlwaysCheck);
+         action(m, "updateAlwaysAction")->trigger();
+         click(box(m, "updateAlwaysBox"));
      },
      true, false, true, false},
-    {"click Show toolbars", [](MainWindow& m) { click(m.ShowPanelCheck); }, true, false, false, false},
-    {"menu Show Toolbars", [](MainWindow& m) { m.MenuShowToolbars->trigger(); }, true, false, false, false},
+    {"click Show toolbars", [](MainWindow& m) { click(box(m, "showToolbarsBox")); }, true, false, false, false},
+    {"menu Show Toolbars", [](MainWindow& m) { action(m, "showToolbarsAction")->trigger(); }, true, false, false,
+     false},
     {"menu Show Toolbars twice",
      [](MainWindow& m) {
-         m.MenuShowToolbars->trigger();
-         m.MenuShowToolbars->trigger();
+         action(m, "showToolbarsAction")->trigger();
+         action(m, "showToolbarsAction")->trigger();
      },
      true, false, true, false},
-    {"click Auto Note", [](MainWindow& m) { click(m.AutoNote_check); }, true, false, true, true},
-    {"menu Auto note on", [](MainWindow& m) { m.MenuAutoNote->trigger(); }, true, false, true, true},
+    {"click Auto Note", [](MainWindow& m) { click(box(m, "autoNoteBox")); }, true, false, true, true},
+    {"menu Auto note on", [](MainWindow& m) { action(m, "autoNoteAction")->trigger(); }, true, false, true, true},
     {"menu Auto note on, then click the box",
      [](MainWindow& m) {
-         m.MenuAutoNote->trigger();
-         click(m.AutoNote_check);
+         action(m, "autoNoteAction")->trigger();
+         click(box(m, "autoNoteBox"));
      },
      true, false, true, false},
 };
@@ -179,19 +180,19 @@ TEST_P(Options, AllControlsAgree) {
     s.main->show();
     c.act(*s.main);
     MainWindow& m = *s.main;
-    EXPECT_EQ(m.Update_Check->isChecked(), c.update);
+    EXPECT_EQ(box(m, "updateOptionBox")->isChecked(), c.update);
     EXPECT_EQ(m.updateOption(), c.update);
-    EXPECT_EQ(m.MenuUpScrollOn->text(), c.update ? "Off" : "On");
-    EXPECT_EQ(m.AlwaysCheck->isChecked(), c.always);
-    EXPECT_EQ(marked(m.MenuScrollTotal), c.always);
-    EXPECT_EQ(marked(m.MenuScrollPartial), !c.always);
+    EXPECT_EQ(action(m, "updateOptionAction")->text(), c.update ? "Off" : "On");
+    EXPECT_EQ(box(m, "updateAlwaysBox")->isChecked(), c.always);
+    EXPECT_EQ(marked(action(m, "updateAlwaysAction")), c.always);
+    EXPECT_EQ(marked(action(m, "updateOnReleaseAction")), !c.always);
     EXPECT_EQ(m.updateAlways(), c.always);
-    EXPECT_EQ(m.ShowPanelCheck->isChecked(), c.toolbars);
-    EXPECT_EQ(marked(m.MenuShowToolbars), c.toolbars);
+    EXPECT_EQ(box(m, "showToolbarsBox")->isChecked(), c.toolbars);
+    EXPECT_EQ(marked(action(m, "showToolbarsAction")), c.toolbars);
     EXPECT_EQ(m.showToolbars(), c.toolbars);
     EXPECT_EQ(s.state.setup.ShowPanels, c.toolbars ? 1 : 0);
-    EXPECT_EQ(m.AutoNote_check->isChecked(), c.autoNote);
-    EXPECT_EQ(marked(m.MenuAutoNote), c.autoNote);
+    EXPECT_EQ(box(m, "autoNoteBox")->isChecked(), c.autoNote);
+    EXPECT_EQ(marked(action(m, "autoNoteAction")), c.autoNote);
     EXPECT_EQ(m.autoNote(), c.autoNote);
 }
 
@@ -210,23 +211,23 @@ TEST(PanelSwitches, BoxAndMenuToggleTheSameWindow) {
         SCOPED_TRACE(i);
         auto expect = [&](bool on) {
             EXPECT_EQ(s.main->panelSwitch(i), on);
-            EXPECT_EQ(marked(s.main->MenuSld[i]), on);
+            EXPECT_EQ(marked(panelAction(*s.main, i)), on);
             EXPECT_EQ(s.state.panel(i).is_open, on ? kTrue : kFalse);
             EXPECT_EQ(s.panelShown(i), on);
         };
         QWidget* before = s.main->panelWindow(i).widget();
-        click(s.main->SldrCheck[i]);
+        click(panelSwitchBox(*s.main, i));
         expect(true);
-        s.main->MenuSld[i]->trigger();
+        panelAction(*s.main, i)->trigger();
         expect(false);
-        s.main->MenuSld[i]->trigger();
+        panelAction(*s.main, i)->trigger();
         expect(true);
-        click(s.main->SldrCheck[i]);
+        click(panelSwitchBox(*s.main, i));
         expect(false);
         EXPECT_EQ(s.main->panelWindow(i).widget(), before);  // hidden, never remade
     }
-    EXPECT_EQ(s.main->SldrCheck[1]->text(), "Sdr2");
-    EXPECT_EQ(s.main->MenuSld[8]->text(), "Midi Keyboard");
+    EXPECT_EQ(panelSwitchBox(*s.main, 1)->text(), "Sdr2");
+    EXPECT_EQ(panelAction(*s.main, 8)->text(), "Midi Keyboard");
 }
 
 // "Show toolbars" reaches only the open 7-bit and 14-bit panels.
@@ -235,11 +236,11 @@ TEST(ShowToolbars, TogglesToolStripsOfOpenSliderPanelsOnly) {
     s.main->startUp("");
     for (int i : {1, 4, 6, 8}) s.main->setPanelSwitch(i, true);
     s.log.clear();
-    s.main->MenuShowToolbars->trigger();
+    action(*s.main, "showToolbarsAction")->trigger();
     EXPECT_EQ(s.log, (std::vector<std::string>{"toolstrip 1 off", "layout 1", "toolstrip 4 off", "layout 4"}));
     EXPECT_EQ(s.state.setup.ShowPanels, 0);
     s.log.clear();
-    click(s.main->ShowPanelCheck);
+    click(box(*s.main, "showToolbarsBox"));
     EXPECT_EQ(s.log, (std::vector<std::string>{"toolstrip 1 on", "layout 1", "toolstrip 4 on", "layout 4"}));
     EXPECT_EQ(s.state.setup.ShowPanels, 1);
 
@@ -247,7 +248,7 @@ TEST(ShowToolbars, TogglesToolStripsOfOpenSliderPanelsOnly) {
     Shell t;
     t.main->startUp("");
     t.log.clear();
-    click(t.main->ShowPanelCheck);
+    click(box(*t.main, "showToolbarsBox"));
     EXPECT_TRUE(t.log.empty());
     EXPECT_EQ(t.state.setup.ShowPanels, 0);
 }
@@ -269,33 +270,33 @@ TEST(MainWindow, HeightIsHeldAndFollowsTheButtonArea) {
     EXPECT_EQ(outer(), shown);
     EXPECT_EQ(s.main->width(), 900);
 
-    s.main->MenuShowButtonArea->trigger();
-    EXPECT_FALSE(marked(s.main->MenuShowButtonArea));
-    EXPECT_FALSE(s.main->SSPanel1->isVisible());
+    action(*s.main, "showButtonAreaAction")->trigger();
+    EXPECT_FALSE(marked(action(*s.main, "showButtonAreaAction")));
+    EXPECT_FALSE(control<QWidget>(*s.main, "buttonArea")->isVisible());
     EXPECT_EQ(s.main->buttonAreaHeight(), 700);
     EXPECT_EQ(s.main->height(), hidden);
     EXPECT_TRUE(s.main->menuBar()->isVisible());
     s.main->resize(900, 300);
     EXPECT_EQ(s.main->height(), hidden);
 
-    s.main->MenuShowButtonArea->trigger();
-    EXPECT_TRUE(marked(s.main->MenuShowButtonArea));
-    EXPECT_TRUE(s.main->SSPanel1->isVisible());
+    action(*s.main, "showButtonAreaAction")->trigger();
+    EXPECT_TRUE(marked(action(*s.main, "showButtonAreaAction")));
+    EXPECT_TRUE(control<QWidget>(*s.main, "buttonArea")->isVisible());
     EXPECT_EQ(outer(), shown);
 }
 
 TEST(MainWindow, ControlsSitAtTheirPlaces) {
     Shell s;
-    EXPECT_EQ(s.main->Command1->geometry(), twipRect(90, 90, 465, 495));
-    EXPECT_EQ(s.main->MIDI_setup_button->geometry(), twipRect(90, 660, 1005, 615));
-    EXPECT_EQ(s.main->OpenBoard_button->geometry(), twipRect(210, 270, 1455, 345));
-    EXPECT_EQ(s.main->SldrCheck[4]->x(), twipsToPx(1200));
-    EXPECT_EQ(s.main->MenuOpenSetup->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(s.main->MenuSaveSetup->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_EQ(s.main->MenuMidiSetup->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
-    EXPECT_EQ(s.main->MenuOpenSetup->text(), "&Open Setup");
-    EXPECT_FALSE(s.main->Command1->icon().isNull());
-    EXPECT_FALSE(s.main->MIDI_setup_button->icon().isNull());
+    EXPECT_EQ(button(*s.main, "openSetupButton")->geometry(), twipRect(90, 90, 465, 495));
+    EXPECT_EQ(button(*s.main, "midiSetupButton")->geometry(), twipRect(90, 660, 1005, 615));
+    EXPECT_EQ(button(*s.main, "openBoardButton")->geometry(), twipRect(210, 270, 1455, 345));
+    EXPECT_EQ(panelSwitchBox(*s.main, 4)->x(), twipsToPx(1200));
+    EXPECT_EQ(action(*s.main, "openSetupAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(action(*s.main, "saveSetupAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(action(*s.main, "midiSetupAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    EXPECT_EQ(action(*s.main, "openSetupAction")->text(), "&Open Setup");
+    EXPECT_FALSE(button(*s.main, "openSetupButton")->icon().isNull());
+    EXPECT_FALSE(button(*s.main, "midiSetupButton")->icon().isNull());
 }
 
 // Closing resets and closes the device and ends the program; nothing is asked or saved.
@@ -351,7 +352,7 @@ TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
     EXPECT_EQ(s.caption(7), "all9 - XYin  2");
     s.main->panelWindow(6).widget()->close();
     EXPECT_FALSE(s.main->panelSwitch(6));
-    EXPECT_FALSE(s.main->MenuSld[6]->isChecked());
+    EXPECT_FALSE(panelAction(*s.main, 6)->isChecked());
     EXPECT_EQ(s.state.panel(6).is_open, kFalse);
     EXPECT_FALSE(s.panelShown(6));
 }
@@ -374,14 +375,14 @@ TEST(MidiSetup, ButtonAndMenuShowTheDialogAndALoadSelectsTheStoredDevices) {
     Shell s;
     s.main->startUp("");
     s.main->show();
-    for (auto open : {std::function<void()>([&] { s.main->MIDI_setup_button->click(); }),
-                      std::function<void()>([&] { s.main->MenuMidiSetup->trigger(); })}) {
+    for (auto open : {std::function<void()>([&] { button(*s.main, "midiSetupButton")->click(); }),
+                      std::function<void()>([&] { action(*s.main, "midiSetupAction")->trigger(); })}) {
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            auto* form = qobject_cast<MidiDeviceDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
+            auto* dialog = qobject_cast<MidiDeviceDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
             shown = true;
-            form->CmdCancel->click();
+            control<QPushButton>(*dialog, "cancelButton")->click();
         });
         open();
         EXPECT_TRUE(shown);
@@ -391,9 +392,9 @@ TEST(MidiSetup, ButtonAndMenuShowTheDialogAndALoadSelectsTheStoredDevices) {
     SetupRecord rec = savedSetup();
     rec.MidiOutDev = 1;
     s.prompts.fileAnswers.push_back(s.writeFile("dev.stp", rec));
-    s.main->MenuOpenSetup->trigger();
+    action(*s.main, "openSetupAction")->trigger();
     EXPECT_FALSE(s.main->midiDeviceDialog().isVisible());
-    EXPECT_EQ(s.main->midiDeviceDialog().ComboMidiOut->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(s.main->midiDeviceDialog(), "outputList")->currentIndex(), 1);
     EXPECT_EQ(s.port.openDevice, 1);
 }
 
@@ -402,7 +403,7 @@ TEST(MainWindow, AboutMenuShowsTheAboutWindowOverTheMainWindow) {
     s.main->startUp("");
     QWidget* parent = nullptr;
     s.main->showAbout = [&](QWidget* p) { parent = p; };
-    s.main->MenuAbZELK->trigger();
+    action(*s.main, "aboutAction")->trigger();
     EXPECT_EQ(parent, s.main.get());
 }
 
@@ -417,14 +418,14 @@ TEST(RealPanels, PanelsFirstShownAfterASaveCarryTheSetupName) {
     s.main->startUp("");
     s.main->show();
     s.prompts.fileAnswers.push_back(s.path("live.stp"));
-    s.main->MenuSaveSetup->trigger();
+    action(*s.main, "saveSetupAction")->trigger();
     ASSERT_EQ(s.mainCaption(), "live - ZELK");
     const char* const expected[kPanelCount] = {
         "live - 7bit Sliders  1", "live - 7bit Sliders  2",  "live - 7bit Sliders  3",
         "live - 7bit Sliders  4", "live - 14bit Sliders  1", "live - 14bit Sliders  2",
         "live - XYin  1",         "live - XYin  2",          "live - Keyboard"};
     for (int i = 0; i < kPanelCount; ++i) {
-        s.main->SldrCheck[static_cast<std::size_t>(i)]->click();
+        panelSwitchBox(*s.main, i)->click();
         ASSERT_TRUE(s.panelShown(i)) << i;
         EXPECT_EQ(s.caption(i), expected[i]) << i;
     }
@@ -439,7 +440,7 @@ namespace {
 TEST(MainWindow, CheckBoxCaptionsFitWithoutRunningIntoNeighbours) {
     Shell s;
     s.main->show();
-    for (QCheckBox* box : s.main->SSPanel1->findChildren<QCheckBox*>()) {
+    for (QCheckBox* box : control<QWidget>(*s.main, "buttonArea")->findChildren<QCheckBox*>()) {
         const QString name = box->objectName();
         QStyleOptionButton opt;
         opt.initFrom(box);

@@ -14,6 +14,7 @@
 #include "midi/MidiPort.h"
 #include "midi/RecordingMidiService.h"
 #include "shell/MidiDeviceDialog.h"
+#include "support/Controls.h"
 #include "support/FakeEnv.h"
 #include "ui/Twips.h"
 
@@ -32,7 +33,7 @@ struct Dialog : ::testing::Test {
     RecordingMidiService midi;
     MidiPort port{midi};
     test::ScriptedPrompts prompts;
-    MidiDeviceDialog form{state, port, prompts};
+    MidiDeviceDialog dialog{state, port, prompts};
 
     Dialog() {
         port.onError = [this](const std::string& t) { prompts.message(t); };
@@ -42,24 +43,31 @@ struct Dialog : ::testing::Test {
     // dialog has closed (a guard closes it if the action did not).
     void showAnd(const std::function<void()>& whileShown) {
         bool ran = false;
-        QTimer::singleShot(0, &form, [&] {
+        QTimer::singleShot(0, &dialog, [&] {
             ran = true;
-            EXPECT_TRUE(form.isVisible());
-            EXPECT_EQ(form.state(), MidiDeviceDialog::State::FilledShown);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::FilledShown);
             whileShown();
         });
-        QTimer::singleShot(10000, &form, [&] {
-            if (form.isVisible()) {
+        QTimer::singleShot(10000, &dialog, [&] {
+            if (dialog.isVisible()) {
                 ADD_FAILURE() << "the dialog stayed open";
-                form.done(QDialog::Rejected);
+                dialog.done(QDialog::Rejected);
             }
         });
-        form.showModal();
+        dialog.showModal();
         EXPECT_TRUE(ran);
-        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(dialog.isVisible());
     }
-    void clickOk() { QTest::mouseClick(form.CmdOk, Qt::LeftButton); }
-    void clickCancel() { QTest::mouseClick(form.CmdCancel, Qt::LeftButton); }
+    // The dialog's controls by their objectNames.
+    QLabel* inputLabel() { return test::control<QLabel>(dialog, "inputLabel"); }
+    QComboBox* inputList() { return test::control<QComboBox>(dialog, "inputList"); }
+    QLabel* outputLabel() { return test::control<QLabel>(dialog, "outputLabel"); }
+    QComboBox* outputList() { return test::control<QComboBox>(dialog, "outputList"); }
+    QPushButton* okButton() { return test::control<QPushButton>(dialog, "okButton"); }
+    QPushButton* cancelButton() { return test::control<QPushButton>(dialog, "cancelButton"); }
+    void clickOk() { QTest::mouseClick(okButton(), Qt::LeftButton); }
+    void clickCancel() { QTest::mouseClick(cancelButton(), Qt::LeftButton); }
     static QStringList items(QComboBox* c) {
         QStringList l;
         for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
@@ -75,12 +83,12 @@ TEST_F(Dialog, ControlsTextsAndPlacesInTwips) {
         int left, top, width, height;
     };
     const Place places[] = {
-        {form.Label1, "Label1", "MIDI In Device", 60, 60, 2115, 255},
-        {form.ComboMidiIn, "ComboMidiIn", "", 60, 300, 3435, 315},
-        {form.Label2, "Label2", "MIDI Out Device", 60, 840, 2025, 255},
-        {form.ComboMidiOut, "ComboMidiOut", "", 60, 1080, 3435, 315},
-        {form.CmdOk, "CmdOk", "Ok", 3750, 240, 1005, 375},
-        {form.CmdCancel, "CmdCancel", "Cancel", 3750, 720, 1005, 375},
+        {inputLabel(), "inputLabel", "MIDI In Device", 60, 60, 2115, 255},
+        {inputList(), "inputList", "", 60, 300, 3435, 315},
+        {outputLabel(), "outputLabel", "MIDI Out Device", 60, 840, 2025, 255},
+        {outputList(), "outputList", "", 60, 1080, 3435, 315},
+        {okButton(), "okButton", "Ok", 3750, 240, 1005, 375},
+        {cancelButton(), "cancelButton", "Cancel", 3750, 720, 1005, 375},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);
@@ -90,36 +98,36 @@ TEST_F(Dialog, ControlsTextsAndPlacesInTwips) {
         if (auto* b = qobject_cast<QPushButton*>(p.w)) EXPECT_EQ(b->text(), p.text);
         if (auto* c = qobject_cast<QComboBox*>(p.w)) EXPECT_FALSE(c->isEditable());
     }
-    EXPECT_EQ(form.windowTitle(), "MIDI Setup");
-    EXPECT_EQ(form.size(), QSize(twipsToPx(4845), twipsToPx(1485)));
-    EXPECT_TRUE(form.windowFlags().testFlag(Qt::Tool));
-    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_TRUE(form.font().bold());
-    EXPECT_FALSE(form.ComboMidiIn->isEnabled());
+    EXPECT_EQ(dialog.windowTitle(), "MIDI Setup");
+    EXPECT_EQ(dialog.size(), QSize(twipsToPx(4845), twipsToPx(1485)));
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(dialog.font().bold());
+    EXPECT_FALSE(inputList()->isEnabled());
 }
 
 TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisabled) {
-    midi.outs.clear();
-    for (int i = 0; i < 30; ++i) midi.outs.push_back("Out " + std::to_string(i));
-    midi.outs[7] = "";                     // a device without a name is still an entry
-    midi.outs[9] = std::string(120, 'L');  // a long name is shown whole in the drop-down
-    midi.ins = {"In 0", "In 1", "In 2"};
+    midi.outputNames.clear();
+    for (int i = 0; i < 30; ++i) midi.outputNames.push_back("Out " + std::to_string(i));
+    midi.outputNames[7] = "";                     // a device without a name is still an entry
+    midi.outputNames[9] = std::string(120, 'L');  // a long name is shown whole in the drop-down
+    midi.inputNames = {"In 0", "In 1", "In 2"};
     state.setup.MidiOutDev = 25;
     state.setup.MidiInDev = 2;
     showAnd([&] {
-        ASSERT_EQ(form.ComboMidiOut->count(), 30);
-        EXPECT_EQ(form.ComboMidiOut->itemText(0), "Out 0");
-        EXPECT_EQ(form.ComboMidiOut->itemText(7), "");
-        EXPECT_EQ(form.ComboMidiOut->itemText(9), QString(120, 'L'));
-        EXPECT_GT(form.ComboMidiOut->view()->minimumWidth(),
-                  form.ComboMidiOut->fontMetrics().horizontalAdvance(QString(120, 'L')));
-        EXPECT_EQ(form.ComboMidiOut->itemText(29), "Out 29");
-        EXPECT_EQ(form.ComboMidiOut->currentIndex(), 25);
-        EXPECT_EQ(items(form.ComboMidiIn), (QStringList{"In 0", "In 1", "In 2"}));
-        EXPECT_EQ(form.ComboMidiIn->currentIndex(), 2);
-        EXPECT_FALSE(form.ComboMidiIn->isEnabled());
-        EXPECT_TRUE(form.ComboMidiOut->isEnabled());
+        ASSERT_EQ(outputList()->count(), 30);
+        EXPECT_EQ(outputList()->itemText(0), "Out 0");
+        EXPECT_EQ(outputList()->itemText(7), "");
+        EXPECT_EQ(outputList()->itemText(9), QString(120, 'L'));
+        EXPECT_GT(outputList()->view()->minimumWidth(),
+                  outputList()->fontMetrics().horizontalAdvance(QString(120, 'L')));
+        EXPECT_EQ(outputList()->itemText(29), "Out 29");
+        EXPECT_EQ(outputList()->currentIndex(), 25);
+        EXPECT_EQ(items(inputList()), (QStringList{"In 0", "In 1", "In 2"}));
+        EXPECT_EQ(inputList()->currentIndex(), 2);
+        EXPECT_FALSE(inputList()->isEnabled());
+        EXPECT_TRUE(outputList()->isEnabled());
         clickCancel();
     });
     EXPECT_TRUE(prompts.messages.empty());
@@ -134,15 +142,15 @@ struct OkCase {
 struct DialogOk : Dialog, ::testing::WithParamInterface<OkCase> {};
 
 TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
-    midi.outs = {"A", "B", "C"};
-    midi.ins = {"I0", "I1"};
+    midi.outputNames = {"A", "B", "C"};
+    midi.inputNames = {"I0", "I1"};
     state.setup.MidiOutDev = 1;
     state.setup.MidiInDev = 1;
     port.openOutput(1);
     const MidiService::Handle old = port.outputHandle;
     midi.clear();
     showAnd([&] {
-        if (GetParam().pickOut >= 0) form.ComboMidiOut->setCurrentIndex(GetParam().pickOut);
+        if (GetParam().pickOut >= 0) outputList()->setCurrentIndex(GetParam().pickOut);
         clickOk();
     });
     EXPECT_EQ(state.setup.MidiOutDev, GetParam().expectOut);
@@ -154,7 +162,7 @@ TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
     EXPECT_EQ(midi.calls[2].kind, Call::Open);
     EXPECT_EQ(midi.calls[2].arg, GetParam().expectOut);
     EXPECT_EQ(port.openDevice, GetParam().expectOut);
-    EXPECT_EQ(form.state(), MidiDeviceDialog::State::FilledHidden);
+    EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::FilledHidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, DialogOk,
@@ -167,24 +175,24 @@ TEST_F(Dialog, CancelStoresNothingAndLeavesThePortAlone) {
     port.openOutput(0);
     midi.clear();
     showAnd([&] {
-        form.ComboMidiOut->setCurrentIndex(1);
+        outputList()->setCurrentIndex(1);
         clickCancel();
     });
     EXPECT_EQ(state.setup.MidiOutDev, 0);
     EXPECT_EQ(state.setup.MidiInDev, 0);
     EXPECT_TRUE(midi.calls.empty());
     EXPECT_EQ(port.openDevice, 0);
-    EXPECT_EQ(form.state(), MidiDeviceDialog::State::NotFilled);
+    EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::NotFilled);
 }
 
 TEST_F(Dialog, EscapeDiscardsLikeCancel) {
     showAnd([&] {
-        form.ComboMidiOut->setCurrentIndex(1);
-        QTest::keyClick(&form, Qt::Key_Escape);
+        outputList()->setCurrentIndex(1);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_EQ(state.setup.MidiOutDev, 0);
     EXPECT_TRUE(midi.calls.empty());
-    EXPECT_EQ(form.state(), MidiDeviceDialog::State::NotFilled);
+    EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::NotFilled);
 }
 
 // The three states: which steps fill the dialog from the service, and where they end.
@@ -200,13 +208,13 @@ struct DialogStates : Dialog, ::testing::WithParamInterface<StateCase> {};
 TEST_P(DialogStates, FillOnlyWhenNotFilled) {
     for (Step s : GetParam().steps) {
         if (s == Select) {
-            form.selectStored();
-            EXPECT_FALSE(form.isVisible());
+            dialog.selectStored();
+            EXPECT_FALSE(dialog.isVisible());
         } else {
             showAnd([&] { s == ShowOk ? clickOk() : clickCancel(); });
         }
     }
-    EXPECT_EQ(form.state(), GetParam().end);
+    EXPECT_EQ(dialog.state(), GetParam().end);
     EXPECT_EQ(midi.outCountCalls, GetParam().fillings);
     EXPECT_EQ(midi.inCountCalls, GetParam().fillings);
 }
@@ -225,31 +233,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dialog, NewDevicesShowOnlyAfterCancelDiscardedTheFilledDialog) {
     showAnd([&] { clickOk(); });
-    midi.outs.push_back("Late Out");
+    midi.outputNames.push_back("Late Out");
     showAnd([&] {
-        EXPECT_EQ(items(form.ComboMidiOut), (QStringList{"Fake Out A", "Fake Out B"}));
+        EXPECT_EQ(items(outputList()), (QStringList{"Fake Out A", "Fake Out B"}));
         clickCancel();
     });
     showAnd([&] {
-        EXPECT_EQ(items(form.ComboMidiOut), (QStringList{"Fake Out A", "Fake Out B", "Late Out"}));
+        EXPECT_EQ(items(outputList()), (QStringList{"Fake Out A", "Fake Out B", "Late Out"}));
         clickCancel();
     });
 }
 
 TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
-    midi.outs.clear();
-    midi.ins = {"In 0"};
+    midi.outputNames.clear();
+    midi.inputNames = {"In 0"};
     midi.failOpen = 2;
     state.setup.MidiOutDev = 0;
     state.setup.MidiInDev = 0;
-    form.selectStored();  // a loaded setup fills the dialog without showing it
+    dialog.selectStored();  // a loaded setup fills the dialog without showing it
     ASSERT_EQ(prompts.messages, std::vector<std::string>{kNoDeviceText});
-    EXPECT_EQ(form.ComboMidiIn->count(), 0);
-    EXPECT_FALSE(form.ComboMidiIn->isEnabled());
+    EXPECT_EQ(inputList()->count(), 0);
+    EXPECT_FALSE(inputList()->isEnabled());
     EXPECT_EQ(midi.inCountCalls, 0);
 
     showAnd([&] {  // already filled: no second message
-        EXPECT_EQ(form.ComboMidiOut->count(), 0);
+        EXPECT_EQ(outputList()->count(), 0);
         clickOk();
     });
     EXPECT_EQ(state.setup.MidiOutDev, -1);
@@ -271,7 +279,7 @@ TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
 // A stored position without an entry selects nothing and stays stored until Ok.
 struct MissingCase {
     const char* name;
-    int outs, ins;
+    int outputCount, inputCount;
     std::int16_t outDev, inDev;
     int shownOut, shownIn;
 };
@@ -279,13 +287,13 @@ struct DialogMissing : Dialog, ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(DialogMissing, SelectsNothingAndKeepsTheStoredValueUntilOk) {
     const MissingCase& c = GetParam();
-    midi.outs.assign(static_cast<std::size_t>(c.outs), "Out");
-    midi.ins.assign(static_cast<std::size_t>(c.ins), "In");
+    midi.outputNames.assign(static_cast<std::size_t>(c.outputCount), "Out");
+    midi.inputNames.assign(static_cast<std::size_t>(c.inputCount), "In");
     state.setup.MidiOutDev = c.outDev;
     state.setup.MidiInDev = c.inDev;
-    form.selectStored();
-    EXPECT_EQ(form.ComboMidiOut->currentIndex(), c.shownOut);
-    EXPECT_EQ(form.ComboMidiIn->currentIndex(), c.shownIn);
+    dialog.selectStored();
+    EXPECT_EQ(outputList()->currentIndex(), c.shownOut);
+    EXPECT_EQ(inputList()->currentIndex(), c.shownIn);
     showAnd([&] { clickCancel(); });
     EXPECT_EQ(state.setup.MidiOutDev, c.outDev);
     EXPECT_EQ(state.setup.MidiInDev, c.inDev);
@@ -302,25 +310,25 @@ INSTANTIATE_TEST_SUITE_P(Positions, DialogMissing,
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Dialog, FillingCentresTheDialogOnTheScreen) {
-    form.move(0, 0);
-    form.selectStored();
+    dialog.move(0, 0);
+    dialog.selectStored();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int left = (pxToTwips(screen.width()) - pxToTwips(form.width())) / 2;
-    const int top = (pxToTwips(screen.height()) - pxToTwips(form.height())) / 2;
-    EXPECT_EQ(form.pos(), screen.topLeft() + QPoint(twipsToPx(left), twipsToPx(top)));
+    const int left = (pxToTwips(screen.width()) - pxToTwips(dialog.width())) / 2;
+    const int top = (pxToTwips(screen.height()) - pxToTwips(dialog.height())) / 2;
+    EXPECT_EQ(dialog.pos(), screen.topLeft() + QPoint(twipsToPx(left), twipsToPx(top)));
 }
 
 TEST_F(Dialog, SelectStoredAfterALoadSelectsTheNewPositionsWithoutRefilling) {
-    midi.outs = {"A", "B", "C"};
-    midi.ins = {"I0", "I1"};
-    form.selectStored();
+    midi.outputNames = {"A", "B", "C"};
+    midi.inputNames = {"I0", "I1"};
+    dialog.selectStored();
     state.setup.MidiOutDev = 2;
     state.setup.MidiInDev = 1;
-    form.selectStored();
+    dialog.selectStored();
     EXPECT_EQ(midi.outCountCalls, 1);
-    EXPECT_EQ(form.ComboMidiOut->currentIndex(), 2);
-    EXPECT_EQ(form.ComboMidiIn->currentIndex(), 1);
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(outputList()->currentIndex(), 2);
+    EXPECT_EQ(inputList()->currentIndex(), 1);
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(midi.calls.empty());  // opening the port is the loader's step
 }
 

@@ -125,10 +125,10 @@ TEST_F(Started, LoadAppliesDeviceAndOptions) {
     EXPECT_EQ(s.port.openDevice, 1);
     EXPECT_FALSE(s.main->showToolbars());
     EXPECT_FALSE(s.main->updateOption());
-    EXPECT_EQ(s.main->MenuUpScrollOn->text(), "On");
+    EXPECT_EQ(action(*s.main, "updateOptionAction")->text(), "On");
     EXPECT_TRUE(s.main->updateAlways());
-    EXPECT_TRUE(s.main->AlwaysCheck->isChecked());
-    EXPECT_FALSE(s.main->MenuScrollPartial->isChecked());
+    EXPECT_TRUE(box(*s.main, "updateAlwaysBox")->isChecked());
+    EXPECT_FALSE(action(*s.main, "updateOnReleaseAction")->isChecked());
 }
 
 // Panels open on screen but closed in the file are closed; their records keep the file's value.
@@ -144,7 +144,7 @@ TEST_F(Started, LoadClosesPanelsTheSetupHasClosed) {
     EXPECT_TRUE(s.main->panelSwitch(3));
     EXPECT_TRUE(s.panelShown(3));
     EXPECT_FALSE(s.main->panelSwitch(8));
-    EXPECT_FALSE(s.main->MenuSld[8]->isChecked());
+    EXPECT_FALSE(panelAction(*s.main, 8)->isChecked());
 }
 
 // A device the system does not have: the error is shown, the rest of the setup applies.
@@ -236,13 +236,13 @@ TEST_F(Started, SaveAfterPlainStartWritesTheDefaultFile) {
 TEST_F(Started, SaveCollectsOpenPanelsAndOptions) {
     for (int i : {3, 6, 8}) s.main->setPanelSwitch(i, true);
     s.main->setUpdateOption(false);
-    s.main->MenuScrollTotal->trigger();
+    action(*s.main, "updateAlwaysAction")->trigger();
     s.main->setShowToolbars(false);
     s.log.clear();
     const std::string file = s.path("state.stp");
     s.prompts.fileAnswers.push_back(file);
     saveSetup(*s.main);
-    EXPECT_EQ(s.log, (std::vector<std::string>{"fill_DD 3", "fill_DD 6"}));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"store 3", "store 6"}));
     Result<SetupRecord> back = readSetupFile(file);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->Panels[3].values[0], 103);

@@ -1,6 +1,9 @@
 #pragma once
 // A main window on the recording MIDI service with scripted prompts and recording panels:
 // each panel logs what the main window and the setup commands ask of it.
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -12,6 +15,7 @@
 #include "model/SetupDefaults.h"
 #include "model/SetupFile.h"
 #include "shell/MainWindow.h"
+#include "support/Controls.h"
 #include "support/FakeEnv.h"
 
 namespace zelk::test {
@@ -26,7 +30,7 @@ public:
                        (isVisible() ? " visible" : " hidden"));
     }
     void storeWindowState() override {
-        log_.push_back("fill_DD " + std::to_string(panelIndex_));
+        log_.push_back("store " + std::to_string(panelIndex_));
         state_.panel(panelIndex_).values[0] = static_cast<std::int16_t>(100 + panelIndex_);
     }
     void layoutPanel() override { log_.push_back("layout " + std::to_string(panelIndex_)); }
@@ -82,6 +86,14 @@ struct Shell {
     std::string caption(int i) { return main->panelWindow(i).widget()->windowTitle().toStdString(); }
     std::string mainCaption() { return main->windowTitle().toStdString(); }
 };
+
+// The main window's controls by their objectNames.
+inline QCheckBox* box(MainWindow& main, const QString& name) { return control<QCheckBox>(main, name); }
+inline QAbstractButton* button(MainWindow& main, const QString& name) { return control<QAbstractButton>(main, name); }
+inline QAction* action(MainWindow& main, const QString& name) { return control<QAction>(main, name); }
+// Panel i's switch in the button area and its item in the "Open/close windows" menu.
+inline QCheckBox* panelSwitchBox(MainWindow& main, int i) { return box(main, QStringLiteral("panelSwitch%1").arg(i)); }
+inline QAction* panelAction(MainWindow& main, int i) { return action(main, QStringLiteral("panelAction%1").arg(i)); }
 
 // A saved setup: the defaults with the start options, panels `open` marked open.
 inline SetupRecord savedSetup(std::initializer_list<int> open = {}) {

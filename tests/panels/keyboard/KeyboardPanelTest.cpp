@@ -744,7 +744,7 @@ protected:
             {"keyboard key -> 14-bit slider", tasto(0), sliders14->slider(0)},
             {"7-bit slider -> XY pad", sliders7->slider(3), xy->pad(2)},
             {"7-bit window -> XY box", sliders7.get(), xy->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"))},
-            {"XY window -> Copy Board", xy.get(), board->Text1},
+            {"XY window -> Copy Board", xy.get(), board->findChild<QPlainTextEdit*>("textBox")},
             {"keyboard box -> plain window", ui().Text2, plain.get()},
         };
     }
@@ -791,7 +791,7 @@ TEST_F(KeyboardKeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelea
     atFocus(QEvent::KeyPress);
     ui().Text5->setText("5");
     ui().Text6->setText("-4");
-    focus(board->Text1);
+    focus(board->findChild<QPlainTextEdit*>("textBox"));
     atFocus(QEvent::KeyRelease);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 30, 60}}));
 }
@@ -870,7 +870,7 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLetsGoOnlyOnceTheModifierIsUp) {
     atFocus(QEvent::KeyRelease, false, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(sent(), Msgs{});
     // Ctrl's own key-up went to yet another window: a later key-up without it lets go.
-    focus(board->Text1);
+    focus(board->findChild<QPlainTextEdit*>("textBox"));
     atFocus(QEvent::KeyPress, false, Qt::Key_C);
     atFocus(QEvent::KeyRelease, false, Qt::Key_C);
     EXPECT_EQ(sent(), (Msgs{{128, 36, 64}}));
@@ -882,7 +882,8 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
     EXPECT_EQ(sent(), sustain(127));
     focus(sliders7.get());
     modifierAtFocus(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);  // already ticked: nothing
-    for (QWidget* at : {static_cast<QWidget*>(sliders14->slider(0)), static_cast<QWidget*>(board->Text1)}) {
+    for (QWidget* at : {static_cast<QWidget*>(sliders14->slider(0)),
+                        static_cast<QWidget*>(board->findChild<QPlainTextEdit*>("textBox"))}) {
         focus(at);
         modifierAtFocus(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
         atFocus(QEvent::KeyPress);
