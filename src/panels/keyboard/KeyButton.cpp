@@ -24,19 +24,19 @@ KeyButton::KeyButton(int number, bool black, KeyboardPanel& panel, QWidget* pare
 }
 
 void KeyButton::mousePressEvent(QMouseEvent* event) {
-    panel_.tastoMouseDown(number_, modifierBits(event->modifiers()));
+    panel_.keyPressed(number_, modifierBits(event->modifiers()));
     QPushButton::mousePressEvent(event);
     event->accept();  // any button presses the key, so no press leaks to the window below
 }
 
 void KeyButton::mouseReleaseEvent(QMouseEvent* event) {
-    panel_.tastoMouseUp(number_, modifierBits(event->modifiers()));
+    panel_.keyReleased(number_, modifierBits(event->modifiers()));
     QPushButton::mouseReleaseEvent(event);
     event->accept();
 }
 
 void KeyButton::mouseMoveEvent(QMouseEvent* event) {
-    panel_.tastoMouseMove(number_, modifierBits(event->modifiers()));
+    panel_.pointerMovedOnKey(number_, modifierBits(event->modifiers()));
     QPushButton::mouseMoveEvent(event);
 }
 
