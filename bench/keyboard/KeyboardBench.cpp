@@ -63,7 +63,7 @@ BENCHMARK(BM_ControlChangeKeyDown)->Unit(benchmark::kMicrosecond);
 // The same key typed into a text box of the panel: previewed, then typed.
 void BM_KeyTypedIntoABox(benchmark::State& state) {
     Bench b;
-    QLineEdit* box = b.panel->controls().Text3;
+    QLineEdit* box = b.panel->findChild<QLineEdit*>(QStringLiteral("data2Box"));
     for (auto _ : state) {
         b.send(box, QEvent::KeyPress, Qt::Key_Z);
         b.send(box, QEvent::KeyRelease, Qt::Key_Z);

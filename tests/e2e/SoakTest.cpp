@@ -235,7 +235,8 @@ protected:
         upSinceWait_.clear();
         // Alt is the only one that ticks the sustain here: once it is up, wherever it went up,
         // so is the pedal.
-        if (!held_.count(Qt::Key_Alt) && keyboard_->controls().Check1->isChecked() && !pedalReported_) {
+        if (!held_.count(Qt::Key_Alt) && keyboard_->findChild<QCheckBox*>(QStringLiteral("sustainBox"))->isChecked() &&
+            !pedalReported_) {
             pedalReported_ = true;
             ADD_FAILURE() << "the sustain pedal stayed down after Alt went up; last gestures:\n" << history();
         }
@@ -255,7 +256,7 @@ protected:
             return;
         }
         if (i == kKeyboardPanel) {
-            keyboard_->controls().tasto[static_cast<std::size_t>(pick(192))]->setFocus(Qt::OtherFocusReason);
+            keyboard_->key(pick(192))->setFocus(Qt::OtherFocusReason);
             return;
         }
         const auto children = w->findChildren<QWidget*>();
@@ -316,13 +317,16 @@ protected:
         // those change only while nothing is held.
         if (ctrlPlays_) return;
         awaitKeyUps();
-        const KeyboardPanel::Controls& k = keyboard_->controls();
         switch (pick(4)) {
             case 0:
-                k.Option3[static_cast<std::size_t>(pick(5))]->click();
+                keyboard_->findChild<QRadioButton*>(QStringLiteral("setButton%1").arg(pick(5)))->click();
                 break;
             case 1:
-                if (held_.empty()) (chance(0.5) ? k.VScroll1 : k.VScroll2)->setValue(pick(129) - 64);
+                if (held_.empty())
+                    keyboard_
+                        ->findChild<QScrollBar*>(chance(0.5) ? QStringLiteral("data1OffsetBar")
+                                                             : QStringLiteral("data2OffsetBar"))
+                        ->setValue(pick(129) - 64);
                 break;
             default: {
                 QWidget* w = panel(pick(8));

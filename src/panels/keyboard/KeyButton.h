@@ -9,8 +9,8 @@ class KeyboardPanel;
 
 class KeyButton : public QPushButton {
 public:
-    KeyButton(int k, bool black, KeyboardPanel& panel, QWidget* parent);
-    int key() const { return k_; }
+    KeyButton(int number, bool black, KeyboardPanel& panel, QWidget* parent);
+    int number() const { return number_; }  // 0..191
     bool isBlack() const { return black_; }
 
 protected:
@@ -20,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int k_;
+    int number_;
     bool black_;
     KeyboardPanel& panel_;
 };

@@ -48,8 +48,8 @@ constexpr int kWindowWidth = 9750, kWindowHeight = 8190;
 
 const char* const kNotAssigned = "not assigned";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+std::string toStd(const QString& text) { return text.toStdString(); }
 
 // The character whose Windows-1252 code is c (key codes are shown as the character of that code).
 QChar cp1252Char(int c) {
@@ -76,10 +76,10 @@ int leadingKeyCode(const QString& text) {
     return code;
 }
 
-long long boxWhole(const QLineEdit* box) { return roundHalfEven(readNumber(ss(box->text()))); }
-double boxValue(const QLineEdit* box) { return readNumber(ss(box->text())); }
+long long wholeNumberIn(const QLineEdit* box) { return roundHalfEven(readNumber(toStd(box->text()))); }
+double numberIn(const QLineEdit* box) { return readNumber(toStd(box->text())); }
 
-int clampInt(long long v, int lo, int hi) { return static_cast<int>(std::clamp<long long>(v, lo, hi)); }
+int clampInt(long long value, int lo, int hi) { return static_cast<int>(std::clamp<long long>(value, lo, hi)); }
 
 // Tall buttons with long captions show them over several lines; the button keeps its text.
 void wrapCaption(QPushButton* button) {
@@ -136,11 +136,11 @@ KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), 
     connect(&upTimer_, &QTimer::timeout, this, [this] { flushKeyUp(); });
 
     installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
     // A key held while another application takes the keyboard never gets its key-up here.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s != Qt::ApplicationActive) releasePcKeys();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) releasePcKeys();
     });
     // Inside the program a key-up can land where no panel passes it on.
     watchTimer_.setSingleShot(true);
@@ -167,176 +167,197 @@ void KeyboardPanel::buildKeys() {
             int whites = octave * 7;
             for (int p = 0; p < pos; ++p) whites += kIsBlack[p] ? 0 : 1;
             int x = kRowLeft[row] + whites * kWhiteStep;
-            QRect r;
+            QRect place;
             if (black) {
                 x = kRowLeft[row] + (whites - 1) * kWhiteStep + kBlackShift;
-                r = twipRect(x, kBlackTop[row], kBlackWidth, kBlackHeight);
+                place = twipRect(x, kBlackTop[row], kBlackWidth, kBlackHeight);
             } else {
-                r = twipRect(x, kWhiteTop[row], kWhiteWidth, kWhiteHeight);
+                place = twipRect(x, kWhiteTop[row], kWhiteWidth, kWhiteHeight);
             }
             auto* key = new KeyButton(k, black, *this, this);
-            key->setObjectName(QStringLiteral("tasto%1").arg(k));
-            key->setGeometry(r);
-            ui_.tasto[static_cast<std::size_t>(k)] = key;
+            key->setObjectName(QStringLiteral("key%1").arg(k));
+            key->setGeometry(place);
+            keys_[static_cast<std::size_t>(k)] = key;
         }
     }
     for (int i = 0; i < 16; ++i) {
         const int row = i / 4, octave = i % 4;
         const int x = kRowLeft[row] + octave * 7 * kWhiteStep + kWhiteWidth / 2 - kOctaveLabelWidth / 2;
         auto* label = new QLabel(QStringLiteral("0"), this);
-        label->setObjectName(QStringLiteral("Label9_%1").arg(i));
+        label->setObjectName(QStringLiteral("octaveLabel%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(twipRect(x, kWhiteTop[row] + kWhiteHeight, kOctaveLabelWidth, kOctaveLabelHeight));
-        ui_.Label9[static_cast<std::size_t>(i)] = label;
+        octaveLabels_[static_cast<std::size_t>(i)] = label;
     }
 
-    ui_.VScroll1 = new QScrollBar(Qt::Vertical, this);
-    ui_.VScroll2 = new QScrollBar(Qt::Vertical, this);
+    data1OffsetBar_ = new QScrollBar(Qt::Vertical, this);
+    data2OffsetBar_ = new QScrollBar(Qt::Vertical, this);
+    data1OffsetBar_->setObjectName(QStringLiteral("data1OffsetBar"));
+    data2OffsetBar_->setObjectName(QStringLiteral("data2OffsetBar"));
     // A bar's own value runs downwards (-64 at the top) so that its arrows, page clicks, wheel
     // and keys keep their usual sense; the offset is its mirror, 64 at the top.
-    for (QScrollBar* bar : {ui_.VScroll1, ui_.VScroll2}) {
+    for (QScrollBar* bar : {data1OffsetBar_, data2OffsetBar_}) {
         bar->setRange(-kOffsetLimit, kOffsetLimit);
         bar->setPageStep(16);
         bar->setSingleStep(1);
         bar->setValue(0);
     }
-    ui_.VScroll1->setGeometry(twipRect(8700, 1680, 315, 5475));
-    ui_.VScroll2->setGeometry(twipRect(9270, 1680, 315, 5475));
-    ui_.Text5 = new QLineEdit(QStringLiteral(" 0"), this);
-    ui_.Text6 = new QLineEdit(QStringLiteral(" 0"), this);
-    ui_.Text5->setGeometry(twipRect(8550, 7170, 555, 285));
-    ui_.Text6->setGeometry(twipRect(9150, 7170, 555, 285));
-    auto* label8 = new QLabel(QStringLiteral("data1 offset"), this);
-    auto* label7 = new QLabel(QStringLiteral("data2 offset"), this);
-    label8->setGeometry(twipRect(8370, 7470, 735, 405));
-    label7->setGeometry(twipRect(9030, 7470, 735, 405));
-    for (QLabel* l : {label8, label7}) {
-        l->setWordWrap(true);
-        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    data1OffsetBar_->setGeometry(twipRect(8700, 1680, 315, 5475));
+    data2OffsetBar_->setGeometry(twipRect(9270, 1680, 315, 5475));
+    data1OffsetBox_ = new QLineEdit(QStringLiteral(" 0"), this);
+    data2OffsetBox_ = new QLineEdit(QStringLiteral(" 0"), this);
+    data1OffsetBox_->setGeometry(twipRect(8550, 7170, 555, 285));
+    data2OffsetBox_->setGeometry(twipRect(9150, 7170, 555, 285));
+    data1OffsetBox_->setObjectName(QStringLiteral("data1OffsetBox"));
+    data2OffsetBox_->setObjectName(QStringLiteral("data2OffsetBox"));
+    auto* data1OffsetCaption = new QLabel(QStringLiteral("data1 offset"), this);
+    auto* data2OffsetCaption = new QLabel(QStringLiteral("data2 offset"), this);
+    data1OffsetCaption->setGeometry(twipRect(8370, 7470, 735, 405));
+    data2OffsetCaption->setGeometry(twipRect(9030, 7470, 735, 405));
+    for (QLabel* caption : {data1OffsetCaption, data2OffsetCaption}) {
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
 }
 
 void KeyboardPanel::buildStrip() {
-    ui_.Picture1 = new QWidget(this);
-    ui_.Picture1->setGeometry(0, 0, width(), twipsToPx(1605));
+    editStrip_ = new QWidget(this);
+    editStrip_->setObjectName(QStringLiteral("editStrip"));
+    editStrip_->setGeometry(0, 0, width(), twipsToPx(1605));
 
-    ui_.Frame2 = new QGroupBox(QStringLiteral("key data"), ui_.Picture1);
-    ui_.Frame2->setGeometry(twipRect(30, -30, 7455, 1605));
+    keyDataFrame_ = new QGroupBox(QStringLiteral("key data"), editStrip_);
+    keyDataFrame_->setObjectName(QStringLiteral("keyDataFrame"));
+    keyDataFrame_->setGeometry(twipRect(30, -30, 7455, 1605));
     static const char* const kTypeNames[kTypeCount] = {
         "note off", "note on", "poly aftertouch", "control change", "program change", "aftertouch", "pitch bend"};
-    for (int t = 0; t < kTypeCount; ++t) {
-        auto* b = new QRadioButton(QString::fromLatin1(kTypeNames[t]), ui_.Frame2);
-        b->setGeometry(twipRect(90, 210 + 180 * t, 1560, 195));
-        ui_.Option1[static_cast<std::size_t>(t)] = b;
+    for (int type = 0; type < kTypeCount; ++type) {
+        auto* button = new QRadioButton(QString::fromLatin1(kTypeNames[type]), keyDataFrame_);
+        button->setObjectName(QStringLiteral("typeButton%1").arg(type));
+        button->setGeometry(twipRect(90, 210 + 180 * type, 1560, 195));
+        typeButtons_[static_cast<std::size_t>(type)] = button;
     }
-    ui_.Option1[1]->setChecked(true);
+    typeButtons_[1]->setChecked(true);
 
     struct BoxSpec {
         QLineEdit** box;
-        const char* label;
+        const char* objectName;
+        const char* caption;
         int y;
     };
-    const BoxSpec boxes[] = {{&ui_.Text1, "channel", 180},
-                             {&ui_.Text2, "data1", 450},
-                             {&ui_.Text3, "data2", 720},
-                             {&ui_.Text4, "key shortcut", 990},
-                             {&ui_.Text7, "index", 1260}};
-    for (const BoxSpec& b : boxes) {
-        *b.box = new QLineEdit(ui_.Frame2);
-        (*b.box)->setGeometry(twipRect(2970, b.y, 1635, 255));
-        auto* label = new QLabel(QString::fromLatin1(b.label), ui_.Frame2);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // The index label sits left of the "<" ">" buttons.
-        if (b.box == &ui_.Text7)
-            label->setGeometry(twipRect(1650, b.y, 600, 255));
+    const BoxSpec boxes[] = {{&channelBox_, "channelBox", "channel", 180},
+                             {&data1Box_, "data1Box", "data1", 450},
+                             {&data2Box_, "data2Box", "data2", 720},
+                             {&shortcutBox_, "shortcutBox", "key shortcut", 990},
+                             {&indexBox_, "indexBox", "index", 1260}};
+    for (const BoxSpec& spec : boxes) {
+        *spec.box = new QLineEdit(keyDataFrame_);
+        (*spec.box)->setObjectName(QString::fromLatin1(spec.objectName));
+        (*spec.box)->setGeometry(twipRect(2970, spec.y, 1635, 255));
+        auto* caption = new QLabel(QString::fromLatin1(spec.caption), keyDataFrame_);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The index caption sits left of the "<" ">" buttons.
+        if (spec.box == &indexBox_)
+            caption->setGeometry(twipRect(1650, spec.y, 600, 255));
         else
-            label->setGeometry(twipRect(1800, b.y, 1110, 255));
+            caption->setGeometry(twipRect(1800, spec.y, 1110, 255));
     }
-    ui_.Command3[0] = new QPushButton(QStringLiteral("<"), ui_.Frame2);
-    ui_.Command3[1] = new QPushButton(QStringLiteral(">"), ui_.Frame2);
-    ui_.Command3[0]->setGeometry(twipRect(2280, 1230, 345, 315));
-    ui_.Command3[1]->setGeometry(twipRect(2640, 1230, 345, 315));
+    previousButton_ = new QPushButton(QStringLiteral("<"), keyDataFrame_);
+    nextButton_ = new QPushButton(QStringLiteral(">"), keyDataFrame_);
+    previousButton_->setObjectName(QStringLiteral("previousButton"));
+    nextButton_->setObjectName(QStringLiteral("nextButton"));
+    previousButton_->setGeometry(twipRect(2280, 1230, 345, 315));
+    nextButton_->setGeometry(twipRect(2640, 1230, 345, 315));
 
-    ui_.Frame3 = new QGroupBox(QStringLiteral("keyboard modes"), ui_.Frame2);
-    ui_.Frame3->setGeometry(twipRect(4680, 150, 1455, 885));
+    modeFrame_ = new QGroupBox(QStringLiteral("keyboard modes"), keyDataFrame_);
+    modeFrame_->setObjectName(QStringLiteral("modeFrame"));
+    modeFrame_->setGeometry(twipRect(4680, 150, 1455, 885));
     static const char* const kModeNames[3] = {"play mode", "edit mode", "show mode"};
-    for (int m = 0; m < 3; ++m) {
-        auto* b = new QRadioButton(QString::fromLatin1(kModeNames[m]), ui_.Frame3);
-        b->setGeometry(twipRect(120, 210 + 210 * m, 1290, 210));
-        ui_.Option2[static_cast<std::size_t>(m)] = b;
+    for (int mode = 0; mode < 3; ++mode) {
+        auto* button = new QRadioButton(QString::fromLatin1(kModeNames[mode]), modeFrame_);
+        button->setObjectName(QStringLiteral("modeButton%1").arg(mode));
+        button->setGeometry(twipRect(120, 210 + 210 * mode, 1290, 210));
+        modeButtons_[static_cast<std::size_t>(mode)] = button;
     }
-    ui_.Option2[0]->setChecked(true);
+    modeButtons_[0]->setChecked(true);
 
-    ui_.Command2 = new QPushButton(QStringLiteral("apply values to current index"), ui_.Frame2);
-    ui_.Command2->setGeometry(twipRect(4680, 1050, 1425, 495));
-    ui_.Command1 = new QPushButton(QStringLiteral("test midi message"), ui_.Frame2);
-    ui_.Command1->setGeometry(twipRect(6210, 210, 1125, 735));
-    wrapCaption(ui_.Command2);
-    wrapCaption(ui_.Command1);
-    ui_.Check1 = new QCheckBox(QStringLiteral("sustain"), ui_.Frame2);
-    ui_.Check1->setGeometry(twipRect(6330, 1110, 915, 255));
+    applyButton_ = new QPushButton(QStringLiteral("apply values to current index"), keyDataFrame_);
+    applyButton_->setObjectName(QStringLiteral("applyButton"));
+    applyButton_->setGeometry(twipRect(4680, 1050, 1425, 495));
+    testButton_ = new QPushButton(QStringLiteral("test midi message"), keyDataFrame_);
+    testButton_->setObjectName(QStringLiteral("testButton"));
+    testButton_->setGeometry(twipRect(6210, 210, 1125, 735));
+    wrapCaption(applyButton_);
+    wrapCaption(testButton_);
+    sustainBox_ = new QCheckBox(QStringLiteral("sustain"), keyDataFrame_);
+    sustainBox_->setObjectName(QStringLiteral("sustainBox"));
+    sustainBox_->setGeometry(twipRect(6330, 1110, 915, 255));
 
-    ui_.Frame4 = new QGroupBox(QStringLiteral("values set"), ui_.Picture1);
-    ui_.Frame4->setGeometry(twipRect(7710, 0, 1725, 1575));
+    setFrame_ = new QGroupBox(QStringLiteral("values set"), editStrip_);
+    setFrame_->setObjectName(QStringLiteral("setFrame"));
+    setFrame_->setGeometry(twipRect(7710, 0, 1725, 1575));
     static const char* const kSetNames[kSetCount] = {"0 to 191", "192 to 383", "384 to 575", "576 to 767",
                                                      "768 to 959"};
-    for (int k = 0; k < kSetCount; ++k) {
-        auto* b = new QRadioButton(QString::fromLatin1(kSetNames[k]), ui_.Frame4);
-        b->setGeometry(twipRect(150, 210 + 180 * k, 1500, 195));
-        ui_.Option3[static_cast<std::size_t>(k)] = b;
+    for (int set = 0; set < kSetCount; ++set) {
+        auto* button = new QRadioButton(QString::fromLatin1(kSetNames[set]), setFrame_);
+        button->setObjectName(QStringLiteral("setButton%1").arg(set));
+        button->setGeometry(twipRect(150, 210 + 180 * set, 1500, 195));
+        setButtons_[static_cast<std::size_t>(set)] = button;
     }
-    ui_.Option3[0]->setChecked(true);
-    auto* label2 = new QLabel(QStringLiteral("index offset"), ui_.Frame4);
-    label2->setGeometry(twipRect(60, 1170, 540, 315));
-    label2->setWordWrap(true);
-    ui_.Text8 = new QLineEdit(QStringLiteral(" 0"), ui_.Frame4);
-    ui_.Text8->setGeometry(twipRect(600, 1170, 1005, 315));
+    setButtons_[0]->setChecked(true);
+    auto* indexOffsetCaption = new QLabel(QStringLiteral("index offset"), setFrame_);
+    indexOffsetCaption->setGeometry(twipRect(60, 1170, 540, 315));
+    indexOffsetCaption->setWordWrap(true);
+    indexOffsetBox_ = new QLineEdit(QStringLiteral(" 0"), setFrame_);
+    indexOffsetBox_->setObjectName(QStringLiteral("indexOffsetBox"));
+    indexOffsetBox_->setGeometry(twipRect(600, 1170, 1005, 315));
 }
 
 void KeyboardPanel::connectHandlers() {
-    connect(ui_.Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
-    connect(ui_.Text2, &QLineEdit::textChanged, this, [this] { DataBox_Change(ui_.Text2); });
-    connect(ui_.Text3, &QLineEdit::textChanged, this, [this] { DataBox_Change(ui_.Text3); });
-    connect(ui_.Text7, &QLineEdit::textChanged, this, [this] { Text7_Change(); });
-    connect(ui_.Text8, &QLineEdit::textChanged, this, [this] { Text8_Change(); });
-    connect(ui_.Text5, &QLineEdit::textChanged, this, [this] { OffsetBox_Change(ui_.Text5, ui_.VScroll1); });
-    connect(ui_.Text6, &QLineEdit::textChanged, this, [this] { OffsetBox_Change(ui_.Text6, ui_.VScroll2); });
-    connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this](int bar) {
-        ui_.Text5->setText(qs(plainText(-bar)));
-        Data1Offset_ = -bar;
+    connect(channelBox_, &QLineEdit::textChanged, this, [this] { limitChannel(); });
+    connect(data1Box_, &QLineEdit::textChanged, this, [this] { limitDataByte(data1Box_); });
+    connect(data2Box_, &QLineEdit::textChanged, this, [this] { limitDataByte(data2Box_); });
+    connect(indexBox_, &QLineEdit::textChanged, this, [this] { showTypedIndex(); });
+    connect(indexOffsetBox_, &QLineEdit::textChanged, this, [this] { storeIndexOffset(); });
+    connect(data1OffsetBox_, &QLineEdit::textChanged, this,
+            [this] { moveOffsetBar(data1OffsetBox_, data1OffsetBar_); });
+    connect(data2OffsetBox_, &QLineEdit::textChanged, this,
+            [this] { moveOffsetBar(data2OffsetBox_, data2OffsetBar_); });
+    connect(data1OffsetBar_, &QScrollBar::valueChanged, this, [this](int barValue) {
+        data1OffsetBox_->setText(fromStd(plainText(-barValue)));
+        data1Offset_ = -barValue;
     });
-    connect(ui_.VScroll2, &QScrollBar::valueChanged, this, [this](int bar) {
-        ui_.Text6->setText(qs(plainText(-bar)));
-        Data2Offset_ = -bar;
+    connect(data2OffsetBar_, &QScrollBar::valueChanged, this, [this](int barValue) {
+        data2OffsetBox_->setText(fromStd(plainText(-barValue)));
+        data2Offset_ = -barValue;
     });
-    connect(ui_.Check1, &QCheckBox::toggled, this, [this](bool on) { Check1_Click(on); });
-    connect(ui_.Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(ui_.Command3[0], &QPushButton::clicked, this, [this] { Command3_Click(0); });
-    connect(ui_.Command3[1], &QPushButton::clicked, this, [this] { Command3_Click(1); });
-    for (int k = 0; k < kSetCount; ++k)
-        connect(ui_.Option3[static_cast<std::size_t>(k)], &QRadioButton::toggled, this, [this, k](bool on) {
-            if (on) Option3_Click(k);
+    connect(sustainBox_, &QCheckBox::toggled, this, [this](bool on) { setSustain(on); });
+    connect(applyButton_, &QPushButton::clicked, this, [this] { applyEventToIndex(); });
+    connect(previousButton_, &QPushButton::clicked, this, [this] { applyAndStep(-1); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { applyAndStep(+1); });
+    for (int set = 0; set < kSetCount; ++set)
+        connect(setButtons_[static_cast<std::size_t>(set)], &QRadioButton::toggled, this, [this, set](bool on) {
+            if (on) chooseSet(set);
         });
 }
 
 // Filled when first shown, first updated or first reached by a key: by then a loaded setup is in.
-void KeyboardPanel::Form_Load() {
+void KeyboardPanel::fillControls() {
     loaded_ = true;
-    std::copy(std::begin(kDefaultTypes), std::end(kDefaultTypes), MsgTypes_.begin());
-    for (int i = 0; i < 16; ++i) ui_.Label9[static_cast<std::size_t>(i)]->setText(qs(plainText(12 * i)));
-    ui_.Text1->setText(QStringLiteral("1"));
-    ui_.Text2->setText(QStringLiteral("60"));
-    ui_.Text3->setText(QStringLiteral("64"));
-    ui_.Text7->setText(QStringLiteral("0"));
-    ui_.Text8->setText(qs(signedText(env_.state.setup.KbdSetBase)));
-    ui_.VScroll1->setValue(0);
-    ui_.VScroll2->setValue(0);
-    Data1Offset_ = Data2Offset_ = 0;
+    std::copy(std::begin(kDefaultTypes), std::end(kDefaultTypes), messageTypes_.begin());
+    for (int i = 0; i < 16; ++i) octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i)));
+    channelBox_->setText(QStringLiteral("1"));
+    data1Box_->setText(QStringLiteral("60"));
+    data2Box_->setText(QStringLiteral("64"));
+    indexBox_->setText(QStringLiteral("0"));
+    indexOffsetBox_->setText(fromStd(signedText(env_.state.setup.KbdSetBase)));
+    data1OffsetBar_->setValue(0);
+    data2OffsetBar_->setValue(0);
+    data1Offset_ = data2Offset_ = 0;
 }
 
 void KeyboardPanel::loadFromRecord() {
     ensureLoaded();
-    setBoxText(ui_.Text8, qs(signedText(env_.state.setup.KbdSetBase)));
+    setBoxText(indexOffsetBox_, fromStd(signedText(env_.state.setup.KbdSetBase)));
 }
 
 void KeyboardPanel::showEvent(QShowEvent* event) {
@@ -345,70 +366,71 @@ void KeyboardPanel::showEvent(QShowEvent* event) {
 }
 
 void KeyboardPanel::resizeEvent(QResizeEvent* event) {
-    ui_.Picture1->setGeometry(0, 0, width(), twipsToPx(1605));
+    editStrip_->setGeometry(0, 0, width(), twipsToPx(1605));
     QWidget::resizeEvent(event);
 }
 
 KeyboardPanel::Mode KeyboardPanel::mode() const {
-    if (ui_.Option2[1]->isChecked()) return Mode::Edit;
-    if (ui_.Option2[2]->isChecked()) return Mode::Show;
+    if (modeButtons_[1]->isChecked()) return Mode::Edit;
+    if (modeButtons_[2]->isChecked()) return Mode::Show;
     return Mode::Play;
 }
 
 int KeyboardPanel::selectedType() const {
-    for (int t = 0; t < kTypeCount; ++t)
-        if (ui_.Option1[static_cast<std::size_t>(t)]->isChecked()) return MsgTypes_[static_cast<std::size_t>(t)];
-    return MsgTypes_[1];
+    for (int type = 0; type < kTypeCount; ++type)
+        if (typeButtons_[static_cast<std::size_t>(type)]->isChecked())
+            return messageTypes_[static_cast<std::size_t>(type)];
+    return messageTypes_[1];
 }
 
 // ---- sending -------------------------------------------------------------------------------
 
 void KeyboardPanel::sendEvent(int status, int data1, int data2) {
-    env_.port.sendShortMessage(status, std::clamp(data1 + Data1Offset_, 0, 127),
-                               std::clamp(data2 + Data2Offset_, 0, 127));
+    env_.port.sendShortMessage(status, std::clamp(data1 + data1Offset_, 0, 127),
+                               std::clamp(data2 + data2Offset_, 0, 127));
 }
 
 void KeyboardPanel::keyDown(int index, int /*shift*/) {
     if (index < 0 || index > kLastIndex) return;
-    const KeyboardEvent& e = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
-    sendEvent(e.msg_type + e.chan, e.data1, e.data2);
+    const KeyboardEvent& event = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
+    sendEvent(event.msg_type + event.chan, event.data1, event.data2);
 }
 
 // A note-on is released by a note-off with the event's velocity (plus the offset as it is now).
 void KeyboardPanel::releaseEvent(int index) {
     if (index < 0 || index > kLastIndex) return;
-    const KeyboardEvent& e = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
-    if (e.msg_type == kNoteOnType) sendEvent(kNoteOffType + e.chan, e.data1, e.data2);
+    const KeyboardEvent& event = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
+    if (event.msg_type == kNoteOnType) sendEvent(kNoteOffType + event.chan, event.data1, event.data2);
 }
 
 bool KeyboardPanel::isHeld(int chan, int data1) const {
-    return std::any_of(HeldNotes_.begin(), HeldNotes_.end(),
-                       [&](const HeldNote& h) { return h.chan == chan && h.data1 == data1; });
+    return std::any_of(heldNotes_.begin(), heldNotes_.end(),
+                       [&](const HeldNote& note) { return note.chan == chan && note.data1 == data1; });
 }
 
 void KeyboardPanel::setHeld(int chan, int data1, int data2, int keyCode) {
-    if (!isHeld(chan, data1)) HeldNotes_.push_back({chan, data1, data2, keyCode});
+    if (!isHeld(chan, data1)) heldNotes_.push_back({chan, data1, data2, keyCode});
 }
 
 void KeyboardPanel::clearHeld(int chan, int data1) {
-    std::erase_if(HeldNotes_, [&](const HeldNote& h) { return h.chan == chan && h.data1 == data1; });
+    std::erase_if(heldNotes_, [&](const HeldNote& note) { return note.chan == chan && note.data1 == data1; });
 }
 
 void KeyboardPanel::releasePcKeys() {
     flushKeyUp();
-    const std::vector<HeldNote> held = std::move(HeldNotes_);
-    HeldNotes_.clear();
-    for (const HeldNote& h : held) sendEvent(kNoteOffType + h.chan, h.data1, h.data2);
-    if (CtrlHeld_) {
-        CtrlHeld_ = false;
-        tastoMouseUp(LastKey_, 0);
+    const std::vector<HeldNote> held = std::move(heldNotes_);
+    heldNotes_.clear();
+    for (const HeldNote& note : held) sendEvent(kNoteOffType + note.chan, note.data1, note.data2);
+    if (ctrlHeld_) {
+        ctrlHeld_ = false;
+        keyReleased(lastPointerKey_, 0);
     }
-    if (sustainByAlt_) ui_.Check1->setChecked(false);
+    if (sustainByAlt_) sustainBox_->setChecked(false);
 }
 
 // ---- on-screen keys ------------------------------------------------------------------------
 
-void KeyboardPanel::tastoMouseDown(int k, int /*shift*/) {
+void KeyboardPanel::keyPressed(int k, int /*shift*/) {
     flushKeyUp();
     ensureLoaded();
     const int index = k + env_.state.setup.KbdSetBase;
@@ -420,31 +442,31 @@ void KeyboardPanel::tastoMouseDown(int k, int /*shift*/) {
     setIndexBox(index);
 }
 
-void KeyboardPanel::tastoMouseUp(int k, int /*shift*/) {
+void KeyboardPanel::keyReleased(int k, int /*shift*/) {
     flushKeyUp();
     ensureLoaded();
     if (mode() == Mode::Play) releaseEvent(k + env_.state.setup.KbdSetBase);
 }
 
-void KeyboardPanel::tastoMouseMove(int k, int shift) {
+void KeyboardPanel::pointerMovedOnKey(int k, int shift) {
     flushKeyUp();
-    if ((k != LastKey_ || shift != LastShift_) && (shift & 2)) {
-        ui_.tasto[static_cast<std::size_t>(k)]->setFocus();
-        const int left = LastKey_;
-        tastoMouseDown(k, shift);
-        tastoMouseUp(left, shift);
-    } else if (shift != LastShift_ && shift == 0) {
-        tastoMouseUp(k, shift);
+    if ((k != lastPointerKey_ || shift != lastPointerShift_) && (shift & 2)) {
+        keys_[static_cast<std::size_t>(k)]->setFocus();
+        const int previousKey = lastPointerKey_;
+        keyPressed(k, shift);
+        keyReleased(previousKey, shift);
+    } else if (shift != lastPointerShift_ && shift == 0) {
+        keyReleased(k, shift);
     }
-    LastShift_ = shift;
-    LastKey_ = k;
+    lastPointerShift_ = shift;
+    lastPointerKey_ = k;
 }
 
 // ---- PC keys -------------------------------------------------------------------------------
 
 void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     ensureLoaded();
-    std::erase_if(watchedUps_, [&](const WatchedUp& w) { return w.keyCode == keyCode; });
+    std::erase_if(watchedUps_, [&](const WatchedUp& up) { return up.keyCode == keyCode; });
     if (pendingUp_ && pendingUp_->keyCode == keyCode) {
         // Up and down again in one go: the key never went up, the keyboard repeated it.
         pendingUp_.reset();
@@ -452,16 +474,16 @@ void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     } else {
         flushKeyUp();
     }
-    if (!CtrlHeld_ && (shift & 2)) {
-        tastoMouseDown(LastKey_, shift);
-        CtrlHeld_ = true;
+    if (!ctrlHeld_ && (shift & 2)) {
+        keyPressed(lastPointerKey_, shift);
+        ctrlHeld_ = true;
     }
     const SetupRecord& setup = env_.state.setup;
-    const Mode m = mode();
-    if (m == Mode::Play) {
+    const Mode current = mode();
+    if (current == Mode::Play) {
         if (shift & 4) {
-            if (!ui_.Check1->isChecked()) {
-                ui_.Check1->setChecked(true);
+            if (!sustainBox_->isChecked()) {
+                sustainBox_->setChecked(true);
                 sustainByAlt_ = true;
             }
         }
@@ -473,12 +495,12 @@ void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
         if (slot == kNoKey) return;
         const auto index = eventIndex(setup, slot);
         if (!index) return;
-        const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
+        const KeyboardEvent& event = setup.KbdEvents[static_cast<std::size_t>(*index)];
         // A held note-on key's auto-repeat plays nothing more.
-        if (e.msg_type == kNoteOnType && isHeld(e.chan, e.data1)) return;
+        if (event.msg_type == kNoteOnType && isHeld(event.chan, event.data1)) return;
         keyDown(*index, shift);
-        if (e.msg_type == kNoteOnType) setHeld(e.chan, e.data1, e.data2, keyCode);
-    } else if (m == Mode::Show && !IndexBoxFocus_) {
+        if (event.msg_type == kNoteOnType) setHeld(event.chan, event.data1, event.data2, keyCode);
+    } else if (current == Mode::Show && !indexBoxHasFocus_) {
         showModeKey(keyCode);
     }
 }
@@ -488,8 +510,8 @@ void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
 // when another key comes first); a key-down of the same key within that moment cancels it.
 void KeyboardPanel::pcKeyUp(int keyCode, int shift) {
     ensureLoaded();
-    for (WatchedUp& w : watchedUps_)
-        if (w.keyCode == keyCode) w.passedOn = true;
+    for (WatchedUp& up : watchedUps_)
+        if (up.keyCode == keyCode) up.passedOn = true;
     flushKeyUp();
     pendingUp_ = PendingUp{keyCode, shift};
     upTimer_.start();
@@ -504,11 +526,11 @@ void KeyboardPanel::flushKeyUp() {
 }
 
 void KeyboardPanel::keyUpNow(int keyCode, int shift) {
-    if (shift == 0 && CtrlHeld_) {
-        tastoMouseUp(LastKey_, shift);
-        CtrlHeld_ = false;
+    if (shift == 0 && ctrlHeld_) {
+        keyReleased(lastPointerKey_, shift);
+        ctrlHeld_ = false;
     }
-    if (!(shift & 4)) ui_.Check1->setChecked(false);
+    if (!(shift & 4)) sustainBox_->setChecked(false);
     // The note this key started ends, even when the mode, the set or the key's event changed
     // while it was down: looking the key up again would leave that note sounding and the key
     // blocked by its held flag.
@@ -519,24 +541,25 @@ void KeyboardPanel::keyUpNow(int keyCode, int shift) {
     if (slot == kNoKey) return;
     const auto index = eventIndex(setup, slot);
     if (!index) return;
-    const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
-    if (e.msg_type == kNoteOnType) {
+    const KeyboardEvent& event = setup.KbdEvents[static_cast<std::size_t>(*index)];
+    if (event.msg_type == kNoteOnType) {
         releaseEvent(*index);
-        clearHeld(e.chan, e.data1);
+        clearHeld(event.chan, event.data1);
     }
 }
 
 bool KeyboardPanel::holdsNote(int keyCode) const {
-    return std::any_of(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; });
+    return std::any_of(heldNotes_.begin(), heldNotes_.end(),
+                       [&](const HeldNote& note) { return note.keyCode == keyCode; });
 }
 
 bool KeyboardPanel::releaseOwnNote(int keyCode) {
-    const auto own =
-        std::find_if(HeldNotes_.begin(), HeldNotes_.end(), [&](const HeldNote& h) { return h.keyCode == keyCode; });
-    if (own == HeldNotes_.end()) return false;
-    const HeldNote h = *own;
-    HeldNotes_.erase(own);
-    sendEvent(kNoteOffType + h.chan, h.data1, h.data2);
+    const auto own = std::find_if(heldNotes_.begin(), heldNotes_.end(),
+                                  [&](const HeldNote& note) { return note.keyCode == keyCode; });
+    if (own == heldNotes_.end()) return false;
+    const HeldNote note = *own;
+    heldNotes_.erase(own);
+    sendEvent(kNoteOffType + note.chan, note.data1, note.data2);
     return true;
 }
 
@@ -548,7 +571,7 @@ void KeyboardPanel::watchKey(const QEvent& event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return;
     const int code = virtualKeyCode(static_cast<const QKeyEvent&>(event));  // 0 for a marked repeat's key-up
     if (code == 0) return;
-    const auto watched = [&](const WatchedUp& w) { return w.keyCode == code; };
+    const auto watched = [&](const WatchedUp& up) { return up.keyCode == code; };
     if (type == QEvent::KeyPress) {
         std::erase_if(watchedUps_, watched);
         return;
@@ -563,29 +586,29 @@ void KeyboardPanel::watchKey(const QEvent& event) {
 
 // Only what PC keys hold: a sustain ticked by a click stays for the user to lift.
 bool KeyboardPanel::keyUpLetsGo(int keyCode, int shift) const {
-    return holdsNote(keyCode) || (shift == 0 && CtrlHeld_) || (!(shift & 4) && sustainByAlt_);
+    return holdsNote(keyCode) || (shift == 0 && ctrlHeld_) || (!(shift & 4) && sustainByAlt_);
 }
 
 void KeyboardPanel::checkWatchedUps() {
     const auto now = std::chrono::steady_clock::now();
     std::vector<WatchedUp> unanswered;
-    std::erase_if(watchedUps_, [&](const WatchedUp& w) {
-        if (w.due > now) return false;
-        if (!w.passedOn) unanswered.push_back(w);
+    std::erase_if(watchedUps_, [&](const WatchedUp& up) {
+        if (up.due > now) return false;
+        if (!up.passedOn) unanswered.push_back(up);
         return true;
     });
     // Key-ups passed on act first, in the order they came: the steps below then see what those
     // let go of (the Ctrl-played key is released once, not by both).
     if (!unanswered.empty()) flushKeyUp();
-    for (const WatchedUp& w : unanswered) {
+    for (const WatchedUp& up : unanswered) {
         // The steps of a key-up that came through, each only while it still holds something:
         // a key-up passed on meanwhile may have let go already.
-        if (w.shift == 0 && CtrlHeld_) {
-            tastoMouseUp(LastKey_, w.shift);
-            CtrlHeld_ = false;
+        if (up.shift == 0 && ctrlHeld_) {
+            keyReleased(lastPointerKey_, up.shift);
+            ctrlHeld_ = false;
         }
-        if (!(w.shift & 4) && sustainByAlt_) ui_.Check1->setChecked(false);
-        releaseOwnNote(w.keyCode);
+        if (!(up.shift & 4) && sustainByAlt_) sustainBox_->setChecked(false);
+        releaseOwnNote(up.keyCode);
     }
     if (watchedUps_.empty()) return;
     const auto next =
@@ -600,30 +623,30 @@ void KeyboardPanel::showModeKey(int keyCode) {
     const SetupRecord& setup = env_.state.setup;
     const int slot = keyCode >= 0 && keyCode <= 255 ? setup.KeyMap[static_cast<std::size_t>(keyCode)] : kNoKey;
     if (slot == kNoKey) {
-        ui_.Text4->setText(QString::fromLatin1(kNotAssigned));
+        shortcutBox_->setText(QString::fromLatin1(kNotAssigned));
         return;
     }
     if (const auto index = eventIndex(setup, slot)) {
-        const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(*index)];
-        ui_.Text1->setText(qs(plainText(e.chan + 1)));
-        ui_.Text2->setText(qs(plainText(e.data1)));
-        ui_.Text3->setText(qs(plainText(e.data2)));
+        const KeyboardEvent& event = setup.KbdEvents[static_cast<std::size_t>(*index)];
+        channelBox_->setText(fromStd(plainText(event.chan + 1)));
+        data1Box_->setText(fromStd(plainText(event.data1)));
+        data2Box_->setText(fromStd(plainText(event.data2)));
         setIndexBox(*index);
     }
     showKeyInShortcutBox(keyCode);
 }
 
-void KeyboardPanel::showKeyInShortcutBox(int keyCode) { ui_.Text4->setText(keyText(keyCode)); }
+void KeyboardPanel::showKeyInShortcutBox(int keyCode) { shortcutBox_->setText(keyText(keyCode)); }
 
 bool KeyboardPanel::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == ui_.Text7) {
-        if (type == QEvent::FocusIn) IndexBoxFocus_ = true;
-        if (type == QEvent::FocusOut) IndexBoxFocus_ = false;
+    if (watched == indexBox_) {
+        if (type == QEvent::FocusIn) indexBoxHasFocus_ = true;
+        if (type == QEvent::FocusOut) indexBoxHasFocus_ = false;
     }
-    if (watched == ui_.Command1) {
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) Command1_MouseDown();
-        if (type == QEvent::MouseButtonRelease) Command1_MouseUp();
+    if (watched == testButton_) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) testPressed();
+        if (type == QEvent::MouseButtonRelease) testReleased();
     }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || forwardingKey_) return false;
 
@@ -641,7 +664,7 @@ bool KeyboardPanel::eventFilter(QObject* watched, QEvent* event) {
     forwardingKey_ = true;
     static_cast<QObject*>(watched)->event(event);
     forwardingKey_ = false;
-    if (type == QEvent::KeyRelease && watched == ui_.Text4 && code != 0) showKeyInShortcutBox(code);
+    if (type == QEvent::KeyRelease && watched == shortcutBox_ && code != 0) showKeyInShortcutBox(code);
     event->accept();
     return true;
 }
@@ -650,81 +673,81 @@ bool KeyboardPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void KeyboardPanel::showIndex(int index) {
     const SetupRecord& setup = env_.state.setup;
-    const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(index)];
-    ui_.Text1->setText(qs(plainText(e.chan + 1)));
-    ui_.Text2->setText(qs(plainText(e.data1)));
-    ui_.Text3->setText(qs(plainText(e.data2)));
+    const KeyboardEvent& event = setup.KbdEvents[static_cast<std::size_t>(index)];
+    channelBox_->setText(fromStd(plainText(event.chan + 1)));
+    data1Box_->setText(fromStd(plainText(event.data1)));
+    data2Box_->setText(fromStd(plainText(event.data2)));
     const int slot = index - setup.KbdSetBase;
     if (slot >= 0 && slot < kNoKey) {
         for (int code = 0; code <= 255; ++code)
             if (setup.KeyMap[static_cast<std::size_t>(code)] == slot) {
-                ui_.Text4->setText(keyText(code));
+                shortcutBox_->setText(keyText(code));
                 return;
             }
     }
-    ui_.Text4->setText(QString::fromLatin1(kNotAssigned));
+    shortcutBox_->setText(QString::fromLatin1(kNotAssigned));
 }
 
-void KeyboardPanel::setIndexBox(int index) { ui_.Text7->setText(qs(plainText(index))); }
+void KeyboardPanel::setIndexBox(int index) { indexBox_->setText(fromStd(plainText(index))); }
 
-void KeyboardPanel::Text1_Change() {
-    const double v = boxValue(ui_.Text1);
-    if (v < 1)
-        ui_.Text1->setText(QStringLiteral(" 1"));
-    else if (v > 16)
-        ui_.Text1->setText(QStringLiteral("16"));
+void KeyboardPanel::limitChannel() {
+    const double channel = numberIn(channelBox_);
+    if (channel < 1)
+        channelBox_->setText(QStringLiteral(" 1"));
+    else if (channel > 16)
+        channelBox_->setText(QStringLiteral("16"));
 }
 
-void KeyboardPanel::DataBox_Change(QLineEdit* box) {
-    const double v = boxValue(box);
-    if (v < 0)
+void KeyboardPanel::limitDataByte(QLineEdit* box) {
+    const double byte = numberIn(box);
+    if (byte < 0)
         box->setText(QStringLiteral("0"));
-    else if (v > 127)
+    else if (byte > 127)
         box->setText(QStringLiteral("127"));
 }
 
 // The index box holds 0..1001, the whole table; a value outside is pulled in and shown there.
-void KeyboardPanel::Text7_Change() {
-    const long long i = boxWhole(ui_.Text7);
-    const int index = clampInt(i, 0, kLastIndex);
-    CurIndex_ = index;
-    if (index != i) {
-        ui_.Text7->setText(index == 0 ? QStringLiteral(" 0") : qs(plainText(index)));
+void KeyboardPanel::showTypedIndex() {
+    const long long typed = wholeNumberIn(indexBox_);
+    const int index = clampInt(typed, 0, kLastIndex);
+    currentIndex_ = index;
+    if (index != typed) {
+        indexBox_->setText(index == 0 ? QStringLiteral(" 0") : fromStd(plainText(index)));
         return;  // the change above showed the index
     }
     showIndex(index);
 }
 
 // The offset is stored in 16 bits: a typed value beyond is held at the limit, which the box shows.
-void KeyboardPanel::Text8_Change() {
-    const long long typed = boxWhole(ui_.Text8);
-    const int v = clampInt(typed, INT16_MIN, INT16_MAX);
-    env_.state.setup.KbdSetBase = static_cast<std::int16_t>(v);
-    if (v != typed) setBoxText(ui_.Text8, qs(plainText(v)));
+void KeyboardPanel::storeIndexOffset() {
+    const long long typed = wholeNumberIn(indexOffsetBox_);
+    const int offset = clampInt(typed, INT16_MIN, INT16_MAX);
+    env_.state.setup.KbdSetBase = static_cast<std::int16_t>(offset);
+    if (offset != typed) setBoxText(indexOffsetBox_, fromStd(plainText(offset)));
 }
 
-void KeyboardPanel::OffsetBox_Change(QLineEdit* box, QScrollBar* bar) {
-    const long long typed = boxWhole(box);
-    const int v = clampInt(typed, -kOffsetLimit, kOffsetLimit);
-    bar->setValue(-v);
+void KeyboardPanel::moveOffsetBar(QLineEdit* box, QScrollBar* bar) {
+    const long long typed = wholeNumberIn(box);
+    const int offset = clampInt(typed, -kOffsetLimit, kOffsetLimit);
+    bar->setValue(-offset);
     // A value beyond the limit shows the limit, also when the bar was there already.
-    if (v != typed) setBoxText(box, qs(plainText(v)));
+    if (offset != typed) setBoxText(box, fromStd(plainText(offset)));
 }
 
-void KeyboardPanel::Check1_Click(bool ticked) {
-    if (!ticked) sustainByAlt_ = false;
-    for (int ch = 0; ch < 16; ++ch)
-        env_.port.sendShortMessage(kControlChange + ch, kSustainPedal, ticked ? kSustainOn : 0);
+void KeyboardPanel::setSustain(bool down) {
+    if (!down) sustainByAlt_ = false;
+    for (int channel = 0; channel < 16; ++channel)
+        env_.port.sendShortMessage(kControlChange + channel, kSustainPedal, down ? kSustainOn : 0);
 }
 
-void KeyboardPanel::Command2_Click() {
+void KeyboardPanel::applyEventToIndex() {
     SetupRecord& setup = env_.state.setup;
-    const int index = clampInt(boxWhole(ui_.Text7), 0, kLastIndex);
-    KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(index)];
-    e.msg_type = static_cast<std::uint8_t>(selectedType());
-    e.chan = static_cast<std::uint8_t>(clampInt(boxWhole(ui_.Text1), 1, 16) - 1);
-    e.data1 = static_cast<std::uint8_t>(clampInt(boxWhole(ui_.Text2), 0, 127));
-    e.data2 = static_cast<std::uint8_t>(clampInt(boxWhole(ui_.Text3), 0, 127));
+    const int index = clampInt(wholeNumberIn(indexBox_), 0, kLastIndex);
+    KeyboardEvent& event = setup.KbdEvents[static_cast<std::size_t>(index)];
+    event.msg_type = static_cast<std::uint8_t>(selectedType());
+    event.chan = static_cast<std::uint8_t>(clampInt(wholeNumberIn(channelBox_), 1, 16) - 1);
+    event.data1 = static_cast<std::uint8_t>(clampInt(wholeNumberIn(data1Box_), 0, 127));
+    event.data2 = static_cast<std::uint8_t>(clampInt(wholeNumberIn(data2Box_), 0, 127));
 
     // The key map holds slots 0..254 only: an index outside the set's reach gets no key.
     const int slot = index - setup.KbdSetBase;
@@ -732,35 +755,36 @@ void KeyboardPanel::Command2_Click() {
     // Key codes are 0..255; the map's last entry has no key and keeps what the setup holds.
     for (int code = 0; code <= 255; ++code)
         if (setup.KeyMap[static_cast<std::size_t>(code)] == slot) setup.KeyMap[static_cast<std::size_t>(code)] = kNoKey;
-    const int code = leadingKeyCode(ui_.Text4->text());
+    const int code = leadingKeyCode(shortcutBox_->text());
     if (code >= 0 && code <= 255) setup.KeyMap[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(slot);
 }
 
-void KeyboardPanel::Command3_Click(int which) {
-    CurIndex_ = which == 0 ? std::max(CurIndex_ - 1, 0) : std::min(CurIndex_ + 1, kLastSetIndex);
-    Command2_Click();
-    setIndexBox(CurIndex_);
+// The step buttons apply the boxes to the index in the index box, then move it by one within the sets.
+void KeyboardPanel::applyAndStep(int step) {
+    currentIndex_ = step < 0 ? std::max(currentIndex_ - 1, 0) : std::min(currentIndex_ + 1, kLastSetIndex);
+    applyEventToIndex();
+    setIndexBox(currentIndex_);
 }
 
 // No offsets here: the test button sends exactly what the boxes say.
-void KeyboardPanel::Command1_MouseDown() { testMessage(selectedType()); }
+void KeyboardPanel::testPressed() { sendTestMessage(selectedType()); }
 
-void KeyboardPanel::Command1_MouseUp() {
-    if (selectedType() == kNoteOnType) testMessage(kNoteOffType);
+void KeyboardPanel::testReleased() {
+    if (selectedType() == kNoteOnType) sendTestMessage(kNoteOffType);
 }
 
-void KeyboardPanel::testMessage(int type) {
-    const auto whole = [](const QLineEdit* box) { return clampInt(boxWhole(box), -1000, 1000); };
-    env_.port.sendShortMessage(whole(ui_.Text1) - 1 + type, whole(ui_.Text2), whole(ui_.Text3));
+void KeyboardPanel::sendTestMessage(int type) {
+    const auto whole = [](const QLineEdit* box) { return clampInt(wholeNumberIn(box), -1000, 1000); };
+    env_.port.sendShortMessage(whole(channelBox_) - 1 + type, whole(data1Box_), whole(data2Box_));
 }
 
-void KeyboardPanel::Option3_Click(int k) {
+void KeyboardPanel::chooseSet(int set) {
     ensureLoaded();
     SetupRecord& setup = env_.state.setup;
-    setup.KbdSetBase = static_cast<std::int16_t>(kSetSize * k);
-    ui_.Text8->setText(qs(signedText(setup.KbdSetBase)));
+    setup.KbdSetBase = static_cast<std::int16_t>(kSetSize * set);
+    indexOffsetBox_->setText(fromStd(signedText(setup.KbdSetBase)));
     for (int i = 0; i < 16; ++i)
-        ui_.Label9[static_cast<std::size_t>(i)]->setText(qs(plainText(12 * i + setup.KbdSetBase)));
+        octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i + setup.KbdSetBase)));
 }
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/SetupRecord.h"
+#include "panels/keyboard/KeyboardDefaults.h"
 #include "ui/PanelEnv.h"
 #include "ui/PanelWindow.h"
 
@@ -58,43 +59,21 @@ public:
     enum class Mode { Play, Edit, Show };
     Mode mode() const;
 
-    // The controls, under the names the panel's handlers speak of.
-    struct Controls {
-        QWidget* Picture1 = nullptr;
-        QGroupBox* Frame2 = nullptr;
-        QGroupBox* Frame3 = nullptr;
-        QGroupBox* Frame4 = nullptr;
-        std::array<KeyButton*, kKeyCount> tasto{};
-        std::array<QRadioButton*, kTypeCount> Option1{};
-        std::array<QRadioButton*, 3> Option2{};
-        std::array<QRadioButton*, 5> Option3{};
-        QLineEdit* Text1 = nullptr;              // channel 1..16
-        QLineEdit* Text2 = nullptr;              // data1
-        QLineEdit* Text3 = nullptr;              // data2
-        QLineEdit* Text4 = nullptr;              // key shortcut
-        QLineEdit* Text5 = nullptr;              // data1 offset
-        QLineEdit* Text6 = nullptr;              // data2 offset
-        QLineEdit* Text7 = nullptr;              // index
-        QLineEdit* Text8 = nullptr;              // index offset
-        std::array<QPushButton*, 2> Command3{};  // "<", ">"
-        QPushButton* Command1 = nullptr;         // test midi message
-        QPushButton* Command2 = nullptr;         // apply values to current index
-        QCheckBox* Check1 = nullptr;             // sustain
-        QScrollBar* VScroll1 = nullptr;          // data1 offset
-        QScrollBar* VScroll2 = nullptr;          // data2 offset
-        std::array<QLabel*, 16> Label9{};        // first index of each octave
-    };
-    const Controls& controls() const { return ui_; }
+    // On-screen key k (0..191); the other controls are found by their object names.
+    KeyButton* key(int k) const { return keys_[static_cast<std::size_t>(k)]; }
 
-    int data1Offset() const { return Data1Offset_; }
-    int data2Offset() const { return Data2Offset_; }
-    int curIndex() const { return CurIndex_; }
+    int data1Offset() const { return data1Offset_; }
+    int data2Offset() const { return data2Offset_; }
+    // The event index the strip shows and edits: the index box's, pulled into the table.
+    int currentIndex() const { return currentIndex_; }
     bool isHeld(int chan, int data1) const;
 
-    // Handlers of the on-screen keys (k = 0..191, shift = modifier state).
-    void tastoMouseDown(int k, int shift);
-    void tastoMouseUp(int k, int shift);
-    void tastoMouseMove(int k, int shift);
+    // The mouse on on-screen key k (0..191), shift = modifier state. Moving onto another key
+    // with Ctrl held plays it and releases the key left; letting go of the modifiers on a key
+    // releases that key.
+    void keyPressed(int k, int shift);
+    void keyReleased(int k, int shift);
+    void pointerMovedOnKey(int k, int shift);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,9 +91,9 @@ private:
     void buildKeys();
     void buildStrip();
     void connectHandlers();
-    void Form_Load();
+    void fillControls();
     void ensureLoaded() {
-        if (!loaded_) Form_Load();
+        if (!loaded_) fillControls();
     }
 
     void flushKeyUp();
@@ -138,18 +117,18 @@ private:
     void setHeld(int chan, int data1, int data2, int keyCode);
     void clearHeld(int chan, int data1);
 
-    void Text1_Change();
-    void DataBox_Change(QLineEdit* box);
-    void Text7_Change();
-    void Text8_Change();
-    void OffsetBox_Change(QLineEdit* box, QScrollBar* bar);
-    void Check1_Click(bool ticked);
-    void Command2_Click();
-    void Command3_Click(int which);
-    void Command1_MouseDown();
-    void Command1_MouseUp();
-    void testMessage(int type);
-    void Option3_Click(int k);
+    void limitChannel();
+    void limitDataByte(QLineEdit* box);
+    void showTypedIndex();
+    void storeIndexOffset();
+    void moveOffsetBar(QLineEdit* box, QScrollBar* bar);
+    void setSustain(bool down);
+    void applyEventToIndex();
+    void applyAndStep(int step);
+    void testPressed();
+    void testReleased();
+    void sendTestMessage(int type);
+    void chooseSet(int set);
     int selectedType() const;
 
     struct PendingUp {
@@ -158,21 +137,46 @@ private:
     };
 
     PanelEnv& env_;
-    Controls ui_;
+
+    QWidget* editStrip_ = nullptr;  // the strip along the top that holds the two frames
+    QGroupBox* keyDataFrame_ = nullptr;
+    QGroupBox* modeFrame_ = nullptr;
+    QGroupBox* setFrame_ = nullptr;
+    std::array<KeyButton*, kKeyCount> keys_{};
+    std::array<QRadioButton*, kTypeCount> typeButtons_{};
+    std::array<QRadioButton*, 3> modeButtons_{};  // in the order of Mode
+    std::array<QRadioButton*, kSetCount> setButtons_{};
+    QLineEdit* channelBox_ = nullptr;  // 1..16
+    QLineEdit* data1Box_ = nullptr;
+    QLineEdit* data2Box_ = nullptr;
+    QLineEdit* shortcutBox_ = nullptr;  // the PC key bound to the index: "65 - A" or "not assigned"
+    QLineEdit* data1OffsetBox_ = nullptr;
+    QLineEdit* data2OffsetBox_ = nullptr;
+    QLineEdit* indexBox_ = nullptr;        // the event index the strip edits
+    QLineEdit* indexOffsetBox_ = nullptr;  // KbdSetBase
+    QPushButton* previousButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QPushButton* testButton_ = nullptr;
+    QPushButton* applyButton_ = nullptr;
+    QCheckBox* sustainBox_ = nullptr;
+    QScrollBar* data1OffsetBar_ = nullptr;
+    QScrollBar* data2OffsetBar_ = nullptr;
+    std::array<QLabel*, 16> octaveLabels_{};  // each octave's first index in the chosen set
+
     std::optional<PendingUp> pendingUp_;  // a key-up not yet acted on
     QTimer upTimer_;
     bool loaded_ = false;
     bool forwardingKey_ = false;
 
-    std::array<std::uint8_t, kTypeCount> MsgTypes_{};
-    std::vector<HeldNote> HeldNotes_;
-    int Data1Offset_ = 0;
-    int Data2Offset_ = 0;
-    bool CtrlHeld_ = false;
-    int LastKey_ = 0;
-    int LastShift_ = 0;
-    int CurIndex_ = 0;
-    bool IndexBoxFocus_ = false;
+    std::array<std::uint8_t, kTypeCount> messageTypes_{};  // status byte of each type button
+    std::vector<HeldNote> heldNotes_;
+    int data1Offset_ = 0;
+    int data2Offset_ = 0;
+    bool ctrlHeld_ = false;  // Ctrl played the key last under the pointer; a key-up without modifiers lets go
+    int lastPointerKey_ = 0;
+    int lastPointerShift_ = 0;
+    int currentIndex_ = 0;
+    bool indexBoxHasFocus_ = false;
     bool sustainByAlt_ = false;
 
     // Key-ups that would let go of something, seen anywhere in the program, each checked a grace

@@ -54,13 +54,40 @@ class KeyboardPanelTest : public testing::Test {
 protected:
     void SetUp() override {
         initKeyboardDefaults(t.state.setup);
-        kb = std::make_unique<KeyboardPanel>(t.env);
-        kb->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(kb.get()));
+        keyboard = std::make_unique<KeyboardPanel>(t.env);
+        keyboard->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(keyboard.get()));
         t.midi.clear();
     }
 
-    const KeyboardPanel::Controls& ui() const { return kb->controls(); }
+    // A control of the panel, found by its object name.
+    template <class Control>
+    Control* control(const QString& name) const {
+        auto* found = keyboard->findChild<Control*>(name);
+        EXPECT_NE(found, nullptr) << "no control " << name.toStdString();
+        return found;
+    }
+    QLineEdit* channelBox() const { return control<QLineEdit>("channelBox"); }
+    QLineEdit* data1Box() const { return control<QLineEdit>("data1Box"); }
+    QLineEdit* data2Box() const { return control<QLineEdit>("data2Box"); }
+    QLineEdit* shortcutBox() const { return control<QLineEdit>("shortcutBox"); }
+    QLineEdit* data1OffsetBox() const { return control<QLineEdit>("data1OffsetBox"); }
+    QLineEdit* data2OffsetBox() const { return control<QLineEdit>("data2OffsetBox"); }
+    QLineEdit* indexBox() const { return control<QLineEdit>("indexBox"); }
+    QLineEdit* indexOffsetBox() const { return control<QLineEdit>("indexOffsetBox"); }
+    QScrollBar* data1OffsetBar() const { return control<QScrollBar>("data1OffsetBar"); }
+    QScrollBar* data2OffsetBar() const { return control<QScrollBar>("data2OffsetBar"); }
+    QCheckBox* sustainBox() const { return control<QCheckBox>("sustainBox"); }
+    QPushButton* testButton() const { return control<QPushButton>("testButton"); }
+    QPushButton* applyButton() const { return control<QPushButton>("applyButton"); }
+    QPushButton* previousButton() const { return control<QPushButton>("previousButton"); }
+    QPushButton* nextButton() const { return control<QPushButton>("nextButton"); }
+    QGroupBox* keyDataFrame() const { return control<QGroupBox>("keyDataFrame"); }
+    QRadioButton* typeButton(int type) const { return control<QRadioButton>(QStringLiteral("typeButton%1").arg(type)); }
+    QRadioButton* modeButton(int mode) const { return control<QRadioButton>(QStringLiteral("modeButton%1").arg(mode)); }
+    QRadioButton* setButton(int set) const { return control<QRadioButton>(QStringLiteral("setButton%1").arg(set)); }
+    QLabel* octaveLabel(int i) const { return control<QLabel>(QStringLiteral("octaveLabel%1").arg(i)); }
+
     // A key-up acts a moment after the key event.
     static void settle() {
         QTest::qWait(KeyboardPanel::kKeyUpGraceMs + 5);
@@ -78,7 +105,7 @@ protected:
     void key(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false,
              QWidget* target = nullptr) {
         QKeyEvent e(type, qtKey, mods, QString(), repeat);
-        QApplication::sendEvent(target ? target : kb.get(), &e);
+        QApplication::sendEvent(target ? target : keyboard.get(), &e);
     }
     void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr) {
         key(QEvent::KeyPress, qtKey, mods, false, target);
@@ -87,22 +114,22 @@ protected:
         key(QEvent::KeyRelease, qtKey, mods, false, target);
     }
 
-    QWidget* tasto(int k) const { return ui().tasto[static_cast<std::size_t>(k)]; }
-    void mouseDown(int k) { QTest::mousePress(tasto(k), Qt::LeftButton); }
-    void mouseUp(int k) { QTest::mouseRelease(tasto(k), Qt::LeftButton); }
+    QWidget* keyButton(int k) const { return keyboard->key(k); }
+    void mouseDown(int k) { QTest::mousePress(keyButton(k), Qt::LeftButton); }
+    void mouseUp(int k) { QTest::mouseRelease(keyButton(k), Qt::LeftButton); }
     void glide(int k, Qt::KeyboardModifiers mods) {
-        const QPointF at(tasto(k)->width() / 2.0, tasto(k)->height() / 2.0);
-        QMouseEvent e(QEvent::MouseMove, at, tasto(k)->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
-        QApplication::sendEvent(tasto(k), &e);
+        const QPointF at(keyButton(k)->width() / 2.0, keyButton(k)->height() / 2.0);
+        QMouseEvent e(QEvent::MouseMove, at, keyButton(k)->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
+        QApplication::sendEvent(keyButton(k), &e);
     }
-    void setMode(int m) { ui().Option2[static_cast<std::size_t>(m)]->click(); }
-    void setSet(int k) { ui().Option3[static_cast<std::size_t>(k)]->click(); }
-    void setType(int t) { ui().Option1[static_cast<std::size_t>(t)]->click(); }
+    void setMode(int mode) { modeButton(mode)->click(); }
+    void setSet(int set) { setButton(set)->click(); }
+    void setType(int type) { typeButton(type)->click(); }
     KeyboardEvent& event(int i) { return t.state.setup.KbdEvents[static_cast<std::size_t>(i)]; }
     std::uint8_t keyMap(int code) { return t.state.setup.KeyMap[static_cast<std::size_t>(code)]; }
 
     test::TestEnv t;
-    std::unique_ptr<KeyboardPanel> kb;
+    std::unique_ptr<KeyboardPanel> keyboard;
 };
 
 // ---- window --------------------------------------------------------------------------------
@@ -116,32 +143,32 @@ TEST_F(KeyboardPanelTest, KeysSitAtTheirPlacesInFourRows) {
         {6, {78, 440, 12, 60}},  {47, {546, 462, 18, 68}}, {48, {6, 354, 18, 68}},    {96, {6, 246, 18, 68}},
         {144, {4, 134, 18, 68}}, {145, {16, 110, 12, 60}}, {191, {544, 134, 18, 68}},
     };
-    for (const auto& c : cases) EXPECT_EQ(tasto(c.k)->geometry(), c.px) << "key " << c.k;
-    EXPECT_EQ(kb->windowTitle(), "Keyboard");
-    EXPECT_EQ(kb->panelIndex(), 8);
+    for (const auto& c : cases) EXPECT_EQ(keyButton(c.k)->geometry(), c.px) << "key " << c.k;
+    EXPECT_EQ(keyboard->windowTitle(), "Keyboard");
+    EXPECT_EQ(keyboard->panelIndex(), 8);
 }
 
 TEST_F(KeyboardPanelTest, BlackKeysTakeTheMouseWhereTheyOverlapTheWhiteKeys) {
     // Key 1 (black) spans x 18..29, key 2 (white) x 26..43 in the lowest row.
     const QPoint overlap(27, 470);
-    EXPECT_EQ(kb->childAt(overlap), tasto(1));
-    EXPECT_EQ(kb->childAt(QPoint(27, 520)), tasto(2));  // below the black key
-    QTest::mousePress(kb->windowHandle(), Qt::LeftButton, {}, overlap);
-    QTest::mouseRelease(kb->windowHandle(), Qt::LeftButton, {}, overlap);
+    EXPECT_EQ(keyboard->childAt(overlap), keyButton(1));
+    EXPECT_EQ(keyboard->childAt(QPoint(27, 520)), keyButton(2));  // below the black key
+    QTest::mousePress(keyboard->windowHandle(), Qt::LeftButton, {}, overlap);
+    QTest::mouseRelease(keyboard->windowHandle(), Qt::LeftButton, {}, overlap);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
 }
 
 TEST_F(KeyboardPanelTest, LoadShowsEventZeroAndTheFirstOctaveNumbers) {
-    EXPECT_EQ(ui().Text7->text(), "0");
-    EXPECT_EQ(ui().Text1->text(), "1");
-    EXPECT_EQ(ui().Text2->text(), "24");
-    EXPECT_EQ(ui().Text3->text(), "64");
-    EXPECT_EQ(ui().Text4->text(), QString("226 - ") + QChar(0xE2));
-    EXPECT_EQ(ui().Text8->text(), " 0");
-    EXPECT_EQ(ui().Text5->text(), " 0");
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(ui().Label9[static_cast<std::size_t>(i)]->text(), QString::number(12 * i));
-    EXPECT_EQ(kb->mode(), KeyboardPanel::Mode::Play);
-    EXPECT_TRUE(ui().Option1[1]->isChecked());
+    EXPECT_EQ(indexBox()->text(), "0");
+    EXPECT_EQ(channelBox()->text(), "1");
+    EXPECT_EQ(data1Box()->text(), "24");
+    EXPECT_EQ(data2Box()->text(), "64");
+    EXPECT_EQ(shortcutBox()->text(), QString("226 - ") + QChar(0xE2));
+    EXPECT_EQ(indexOffsetBox()->text(), " 0");
+    EXPECT_EQ(data1OffsetBox()->text(), " 0");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(octaveLabel(i)->text(), QString::number(12 * i));
+    EXPECT_EQ(keyboard->mode(), KeyboardPanel::Mode::Play);
+    EXPECT_TRUE(typeButton(1)->isChecked());
 }
 
 // ---- play mode: PC keys --------------------------------------------------------------------
@@ -154,10 +181,10 @@ TEST_F(KeyboardPanelTest, HeldNoteKeyPlaysOnceAndReleasesWithItsVelocity) {
     key(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, true);
     key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, true);
     EXPECT_EQ(sent(), Msgs{});
-    EXPECT_TRUE(kb->isHeld(0, 25));
+    EXPECT_TRUE(keyboard->isHeld(0, 25));
     release(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
-    EXPECT_FALSE(kb->isHeld(0, 25));
+    EXPECT_FALSE(keyboard->isHeld(0, 25));
 }
 
 TEST_F(KeyboardPanelTest, SetButtonsMoveThePcKeysToAnotherPartOfTheTable) {
@@ -171,8 +198,8 @@ TEST_F(KeyboardPanelTest, SetButtonsMoveThePcKeysToAnotherPartOfTheTable) {
         release(Qt::Key_Z);
         EXPECT_EQ(sent(), (Msgs{c.on, {c.on[0] - 16, c.on[1], c.on[2]}})) << "set " << c.set;
         EXPECT_EQ(t.state.setup.KbdSetBase, 192 * c.set);
-        EXPECT_EQ(ui().Text8->text(), QString(" %1").arg(192 * c.set));
-        EXPECT_EQ(ui().Label9[2]->text(), QString::number(24 + 192 * c.set));
+        EXPECT_EQ(indexOffsetBox()->text(), QString(" %1").arg(192 * c.set));
+        EXPECT_EQ(octaveLabel(2)->text(), QString::number(24 + 192 * c.set));
     }
 }
 
@@ -231,7 +258,7 @@ TEST_F(KeyboardPanelTest, AKeyUpActsBeforeAnyOtherKey) {
 TEST_F(KeyboardPanelTest, AltIsASustainPedalOnAllSixteenChannels) {
     press(Qt::Key_Alt, Qt::AltModifier);
     EXPECT_EQ(sent(), sustain(127));
-    EXPECT_TRUE(ui().Check1->isChecked());
+    EXPECT_TRUE(sustainBox()->isChecked());
     key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, true);  // held: nothing more
     press(Qt::Key_Z, Qt::AltModifier);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}}));
@@ -239,11 +266,11 @@ TEST_F(KeyboardPanelTest, AltIsASustainPedalOnAllSixteenChannels) {
     EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
     release(Qt::Key_Alt, Qt::AltModifier);
     EXPECT_EQ(sent(), sustain(0));
-    EXPECT_FALSE(ui().Check1->isChecked());
+    EXPECT_FALSE(sustainBox()->isChecked());
 }
 
 TEST_F(KeyboardPanelTest, SustainBoxClickSendsTheSixteenAndAnyKeyUpWithoutAltLiftsIt) {
-    QTest::mouseClick(ui().Check1, Qt::LeftButton);
+    QTest::mouseClick(sustainBox(), Qt::LeftButton);
     EXPECT_EQ(sent(), sustain(127));
     release(Qt::Key_Space);
     EXPECT_EQ(sent(), sustain(0));
@@ -252,17 +279,17 @@ TEST_F(KeyboardPanelTest, SustainBoxClickSendsTheSixteenAndAnyKeyUpWithoutAltLif
 }
 
 TEST_F(KeyboardPanelTest, KeyTypedIntoABoxAlsoPlays) {
-    ui().Text2->setText("");
+    data1Box()->setText("");
     t.midi.clear();
-    QTest::keyClick(ui().Text2, Qt::Key_1);
-    EXPECT_EQ(ui().Text2->text(), "1");
+    QTest::keyClick(data1Box(), Qt::Key_1);
+    EXPECT_EQ(data1Box()->text(), "1");
     EXPECT_EQ(sent(), (Msgs{{144, 61, 64}, {128, 61, 64}}));
 }
 
 TEST_F(KeyboardPanelTest, KeyTypedIntoAControlIsPlayedOnlyOnce) {
     // A push button ignores Z; the key climbs no further to be played again.
-    press(Qt::Key_Z, Qt::NoModifier, ui().Command2);
-    press(Qt::Key_X, Qt::NoModifier, ui().Frame2);
+    press(Qt::Key_Z, Qt::NoModifier, applyButton());
+    press(Qt::Key_X, Qt::NoModifier, keyDataFrame());
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {144, 26, 64}}));
 }
 
@@ -281,10 +308,10 @@ TEST_F(KeyboardPanelTest, KeyForwardedByAnotherPanelPlaysWhileTheKeyboardIsHidde
 }
 
 TEST_F(KeyboardPanelTest, KeyPressedInASliderPanelPlaysLikeHereAlsoWhileHidden) {
-    kb->hide();
-    t.env.keys = kb.get();
+    keyboard->hide();
+    t.env.keys = keyboard.get();
     setSet(1);  // the slider panel's keys play with this panel's set and offsets
-    ui().Text6->setText("-4");
+    data2OffsetBox()->setText("-4");
     SliderPanel sliders(0, t.env);
     t.midi.clear();
     QWidget* bar = &sliders;  // the slider window itself has the focus
@@ -322,7 +349,7 @@ TEST_F(KeyboardPanelTest, CtrlGlidesOverTheKeys) {
     glide(4, Qt::ControlModifier);
     glide(4, Qt::NoModifier);
     EXPECT_EQ(sent(), (Msgs{{144, 27, 64}, {128, 24, 64}, {144, 28, 64}, {128, 27, 64}, {128, 28, 64}}));
-    EXPECT_TRUE(tasto(4)->hasFocus() || !kb->isActiveWindow());
+    EXPECT_TRUE(keyButton(4)->hasFocus() || !keyboard->isActiveWindow());
 }
 
 TEST_F(KeyboardPanelTest, CtrlKeyPlaysTheKeyLastUnderThePointer) {
@@ -338,12 +365,12 @@ TEST_F(KeyboardPanelTest, CtrlKeyPlaysTheKeyLastUnderThePointer) {
 // ---- offsets -------------------------------------------------------------------------------
 
 TEST_F(KeyboardPanelTest, OffsetsAreAddedAndTheBytesLimited) {
-    event(76).data2 = 40;                          // note 100
-    QTest::keyClick(ui().VScroll1, Qt::Key_Home);  // to the top: 64
-    QTest::keyClick(ui().VScroll2, Qt::Key_End);   // to the bottom: -64
+    event(76).data2 = 40;                             // note 100
+    QTest::keyClick(data1OffsetBar(), Qt::Key_Home);  // to the top: 64
+    QTest::keyClick(data2OffsetBar(), Qt::Key_End);   // to the bottom: -64
     sent();
-    EXPECT_EQ(ui().Text5->text(), "64");
-    EXPECT_EQ(ui().Text6->text(), "-64");
+    EXPECT_EQ(data1OffsetBox()->text(), "64");
+    EXPECT_EQ(data2OffsetBox()->text(), "-64");
     mouseDown(76);
     mouseUp(76);
     EXPECT_EQ(sent(), (Msgs{{144, 127, 0}, {128, 127, 0}}));
@@ -356,47 +383,47 @@ TEST_F(KeyboardPanelTest, OffsetBoxesAreLimitedNeverWrapped) {
     } cases[] = {{"64", 64},   {"100", 64},  {"-1e9", -64}, {"70000", 64}, {"-65536", -64},
                  {"12.5", 12}, {"13.5", 14}, {"abc", 0},    {"-7", -7},    {"1e300", 64}};
     for (const auto& c : cases) {
-        ui().Text6->setText(c.typed);
-        EXPECT_EQ(ui().VScroll2->value(), -c.offset) << c.typed << ": the bar stands there, 64 at its top";
-        EXPECT_EQ(kb->data2Offset(), c.offset) << c.typed;
-        ui().Text5->setText(c.typed);
-        EXPECT_EQ(kb->data1Offset(), c.offset) << c.typed;
+        data2OffsetBox()->setText(c.typed);
+        EXPECT_EQ(data2OffsetBar()->value(), -c.offset) << c.typed << ": the bar stands there, 64 at its top";
+        EXPECT_EQ(keyboard->data2Offset(), c.offset) << c.typed;
+        data1OffsetBox()->setText(c.typed);
+        EXPECT_EQ(keyboard->data1Offset(), c.offset) << c.typed;
     }
-    ui().Text5->setText("100");
-    EXPECT_EQ(ui().Text5->text(), "64");  // the bar moved, and wrote its plain value back
+    data1OffsetBox()->setText("100");
+    EXPECT_EQ(data1OffsetBox()->text(), "64");  // the bar moved, and wrote its plain value back
 }
 
 TEST_F(KeyboardPanelTest, OffsetBarsRiseTowardsTheirTop) {
     // 64 stands at the top: the top arrow, a click above the thumb, the wheel turned up and
     // the Up key all raise the offset.
-    QScrollBar* bar = ui().VScroll1;
+    QScrollBar* bar = data1OffsetBar();
     const QPoint topArrow(bar->width() / 2, 3), bottomArrow(bar->width() / 2, bar->height() - 4);
     QTest::mouseClick(bar, Qt::LeftButton, {}, topArrow);
-    EXPECT_EQ(kb->data1Offset(), 1);
-    EXPECT_EQ(ui().Text5->text(), "1");
+    EXPECT_EQ(keyboard->data1Offset(), 1);
+    EXPECT_EQ(data1OffsetBox()->text(), "1");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bottomArrow);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bottomArrow);
-    EXPECT_EQ(kb->data1Offset(), -1);
+    EXPECT_EQ(keyboard->data1Offset(), -1);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
-    EXPECT_EQ(kb->data1Offset(), 15);
+    EXPECT_EQ(keyboard->data1Offset(), 15);
 
-    ui().Text5->setText("0");
+    data1OffsetBox()->setText("0");
     const QPointF mid(bar->width() / 2.0, bar->height() / 2.0);
     QWheelEvent up(mid, bar->mapToGlobal(mid), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &up);
-    EXPECT_GT(kb->data1Offset(), 0);
+    EXPECT_GT(keyboard->data1Offset(), 0);
 
-    ui().Text5->setText("0");
+    data1OffsetBox()->setText("0");
     QTest::keyClick(bar, Qt::Key_Up);
-    EXPECT_EQ(kb->data1Offset(), 1);
-    EXPECT_EQ(ui().Text5->text(), "1");
+    EXPECT_EQ(keyboard->data1Offset(), 1);
+    EXPECT_EQ(data1OffsetBox()->text(), "1");
 }
 
 TEST_F(KeyboardPanelTest, NoteOffUsesTheOffsetOfTheMomentOfRelease) {
     press(Qt::Key_Z);
-    ui().Text5->setText("5");
-    ui().Text6->setText("-4");
+    data1OffsetBox()->setText("5");
+    data2OffsetBox()->setText("-4");
     release(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 30, 60}}));
 }
@@ -410,14 +437,14 @@ TEST_F(KeyboardPanelTest, LosingTheApplicationFocusReleasesWhatPcKeysHold) {
     glide(12, Qt::NoModifier);
     press(Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier);
     sent();
-    ui().Text6->setText("1");
+    data2OffsetBox()->setText("1");
     sent();
 
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     Msgs want{{128, 25, 65}, {128, 26, 65}, {128, 36, 65}};
     for (const Msg& m : sustain(0)) want.push_back(m);
     EXPECT_EQ(sent(), want);
-    EXPECT_FALSE(kb->isHeld(0, 25));
+    EXPECT_FALSE(keyboard->isHeld(0, 25));
 
     // Back in: the key that never saw its key-up plays again.
     press(Qt::Key_Z);
@@ -435,7 +462,7 @@ TEST_F(KeyboardPanelTest, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwh
         {"edit mode", [&] { setMode(1); }, [&] { setMode(0); }, {144, 25, 64}},
         {"show mode", [&] { setMode(2); }, [&] { setMode(0); }, {144, 25, 64}},
         {"second set", [&] { setSet(1); }, [] {}, {145, 113, 64}},
-        {"index offset", [&] { ui().Text8->setText("10"); }, [] {}, {144, 35, 64}},
+        {"index offset", [&] { indexOffsetBox()->setText("10"); }, [] {}, {144, 35, 64}},
         {"event edited",
          [&] {
              event(1) = {176, 0, 7, 1};
@@ -450,13 +477,13 @@ TEST_F(KeyboardPanelTest, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwh
         initKeyboardDefaults(t.state.setup);
         setMode(0);
         setSet(0);
-        ui().Text8->setText("0");
+        indexOffsetBox()->setText("0");
         sent();
         press(Qt::Key_Z);
         c.change();
         release(Qt::Key_Z);
         EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
-        EXPECT_FALSE(kb->isHeld(0, 25));
+        EXPECT_FALSE(keyboard->isHeld(0, 25));
         c.undo();
         press(Qt::Key_Z);
         const Msgs next = sent();
@@ -470,11 +497,11 @@ TEST_F(KeyboardPanelTest, KeyUpEndsTheNoteItsKeyDownStartedWhateverChangedMeanwh
 }
 
 TEST_F(KeyboardPanelTest, LosingFocusLeavesAClickedSustainAlone) {
-    QTest::mouseClick(ui().Check1, Qt::LeftButton);
+    QTest::mouseClick(sustainBox(), Qt::LeftButton);
     sent();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(sent(), Msgs{});
-    EXPECT_TRUE(ui().Check1->isChecked());
+    EXPECT_TRUE(sustainBox()->isChecked());
 }
 
 // ---- edit and show modes -------------------------------------------------------------------
@@ -492,16 +519,16 @@ TEST_F(KeyboardPanelTest, EditModeKeyShowsItsIndex) {
         setSet(c.set);
         mouseDown(c.key);
         mouseUp(c.key);
-        EXPECT_EQ(ui().Text7->text(), c.index);
-        EXPECT_EQ(ui().Text2->text(), c.data1);
-        EXPECT_EQ(ui().Text3->text(), "64");
-        EXPECT_EQ(ui().Text4->text(), c.shortcut);
-        EXPECT_EQ(kb->curIndex(), c.index.toInt());
+        EXPECT_EQ(indexBox()->text(), c.index);
+        EXPECT_EQ(data1Box()->text(), c.data1);
+        EXPECT_EQ(data2Box()->text(), "64");
+        EXPECT_EQ(shortcutBox()->text(), c.shortcut);
+        EXPECT_EQ(keyboard->currentIndex(), c.index.toInt());
     }
     press(Qt::Key_Z);  // PC keys do nothing in edit mode
     release(Qt::Key_Z);
     EXPECT_EQ(sent(), Msgs{});
-    EXPECT_EQ(ui().Text7->text(), "24");
+    EXPECT_EQ(indexBox()->text(), "24");
 }
 
 TEST_F(KeyboardPanelTest, ShowModePcKeyShowsItsIndex) {
@@ -509,35 +536,35 @@ TEST_F(KeyboardPanelTest, ShowModePcKeyShowsItsIndex) {
     setSet(2);
     press(Qt::Key_Z);
     release(Qt::Key_Z);
-    EXPECT_EQ(ui().Text7->text(), "385");
-    EXPECT_EQ(ui().Text1->text(), "4");
-    EXPECT_EQ(ui().Text2->text(), "97");
-    EXPECT_EQ(ui().Text4->text(), "90 - Z");
+    EXPECT_EQ(indexBox()->text(), "385");
+    EXPECT_EQ(channelBox()->text(), "4");
+    EXPECT_EQ(data1Box()->text(), "97");
+    EXPECT_EQ(shortcutBox()->text(), "90 - Z");
     EXPECT_EQ(sent(), Msgs{});
 
     press(Qt::Key_Space);
-    EXPECT_EQ(ui().Text4->text(), "not assigned");
-    EXPECT_EQ(ui().Text7->text(), "385");
-    EXPECT_EQ(ui().Text2->text(), "97");
+    EXPECT_EQ(shortcutBox()->text(), "not assigned");
+    EXPECT_EQ(indexBox()->text(), "385");
+    EXPECT_EQ(data1Box()->text(), "97");
 }
 
 TEST_F(KeyboardPanelTest, ShowModeLeavesTheBoxesAloneWhileTheIndexBoxHasTheFocus) {
     setMode(2);
-    kb->activateWindow();
-    ui().Text7->setFocus();
-    if (!ui().Text7->hasFocus()) GTEST_SKIP() << "the platform gives no focus";
-    QTest::keyClick(ui().Text7, Qt::Key_7);
-    EXPECT_EQ(ui().Text7->text(), "07");
-    EXPECT_EQ(ui().Text2->text(), "31");
+    keyboard->activateWindow();
+    indexBox()->setFocus();
+    if (!indexBox()->hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+    QTest::keyClick(indexBox(), Qt::Key_7);
+    EXPECT_EQ(indexBox()->text(), "07");
+    EXPECT_EQ(data1Box()->text(), "31");
 }
 
 TEST_F(KeyboardPanelTest, ApplyRebindsTheTypedShortcut) {
-    ui().Text7->setText("5");
-    EXPECT_EQ(ui().Text4->text(), "66 - B");
-    QTest::keyClick(ui().Text4, Qt::Key_Q);
-    EXPECT_EQ(ui().Text4->text(), "81 - Q");
+    indexBox()->setText("5");
+    EXPECT_EQ(shortcutBox()->text(), "66 - B");
+    QTest::keyClick(shortcutBox(), Qt::Key_Q);
+    EXPECT_EQ(shortcutBox()->text(), "81 - Q");
     sent();
-    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    QTest::mouseClick(applyButton(), Qt::LeftButton);
     EXPECT_EQ(keyMap(81), 5);
     EXPECT_EQ(keyMap(66), kNoKey);  // B played slot 5 before
     EXPECT_EQ(event(5), (KeyboardEvent{144, 0, 29, 64}));
@@ -551,8 +578,8 @@ TEST_F(KeyboardPanelTest, ApplyWritesTheSelectedTypeNeverTheShownOne) {
     event(10) = {176, 2, 7, 90};
     setMode(1);
     mouseDown(10);
-    EXPECT_EQ(ui().Text1->text(), "3");
-    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    EXPECT_EQ(channelBox()->text(), "3");
+    QTest::mouseClick(applyButton(), Qt::LeftButton);
     EXPECT_EQ(event(10), (KeyboardEvent{144, 2, 7, 90}));
     EXPECT_EQ(keyMap(191), 10);  // the shown shortcut is bound again
 }
@@ -560,24 +587,24 @@ TEST_F(KeyboardPanelTest, ApplyWritesTheSelectedTypeNeverTheShownOne) {
 TEST_F(KeyboardPanelTest, ApplyKeepsTheKeyMapsUnusedLastEntryAsLoaded) {
     // Entry 256 has no key code; a setup file that holds a slot there keeps it.
     t.state.setup.KeyMap[256] = 7;
-    ui().Text7->setText("7");
-    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    indexBox()->setText("7");
+    QTest::mouseClick(applyButton(), Qt::LeftButton);
     EXPECT_EQ(keyMap(77), 7);
     EXPECT_EQ(t.state.setup.KeyMap[256], 7);
 }
 
 TEST_F(KeyboardPanelTest, ApplyWithNotAssignedLeavesTheSlotWithoutAKey) {
-    ui().Text7->setText("7");
-    ui().Text4->setText("not assigned");
-    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    indexBox()->setText("7");
+    shortcutBox()->setText("not assigned");
+    QTest::mouseClick(applyButton(), Qt::LeftButton);
     EXPECT_EQ(keyMap(77), kNoKey);  // M played slot 7
 }
 
 TEST_F(KeyboardPanelTest, ApplyOutsideTheSetsReachWritesTheEventButBindsNoKey) {
-    ui().Text7->setText("600");
-    ui().Text4->setText("81 - Q");
-    ui().Text2->setText("11");
-    QTest::mouseClick(ui().Command2, Qt::LeftButton);
+    indexBox()->setText("600");
+    shortcutBox()->setText("81 - Q");
+    data1Box()->setText("11");
+    QTest::mouseClick(applyButton(), Qt::LeftButton);
     EXPECT_EQ(event(600).data1, 11);
     EXPECT_EQ(keyMap(81), 24);
     for (int code = 0; code < 256; ++code) EXPECT_NE(keyMap(code), 600 % 256) << code;
@@ -586,60 +613,60 @@ TEST_F(KeyboardPanelTest, ApplyOutsideTheSetsReachWritesTheEventButBindsNoKey) {
 TEST_F(KeyboardPanelTest, StepButtonsApplyThenMoveWithinTheSets) {
     struct {
         const char* start;
-        int button;
+        bool next;  // ">", else "<"
         int applied;
         QString shown;
-    } cases[] = {{"5", 1, 5, "6"}, {"959", 1, 959, "959"}, {"0", 0, 0, "0"}, {"7", 0, 7, "6"}};
+    } cases[] = {{"5", true, 5, "6"}, {"959", true, 959, "959"}, {"0", false, 0, "0"}, {"7", false, 7, "6"}};
     for (const auto& c : cases) {
-        ui().Text7->setText(c.start);
-        ui().Text2->setText("99");
-        QTest::mouseClick(ui().Command3[static_cast<std::size_t>(c.button)], Qt::LeftButton);
+        indexBox()->setText(c.start);
+        data1Box()->setText("99");
+        QTest::mouseClick(c.next ? nextButton() : previousButton(), Qt::LeftButton);
         EXPECT_EQ(event(c.applied).data1, 99) << c.start;
-        EXPECT_EQ(ui().Text7->text(), c.shown) << c.start;
-        EXPECT_EQ(kb->curIndex(), c.shown.toInt());
+        EXPECT_EQ(indexBox()->text(), c.shown) << c.start;
+        EXPECT_EQ(keyboard->currentIndex(), c.shown.toInt());
     }
 }
 
 TEST_F(KeyboardPanelTest, TestButtonSendsTheBoxesWithoutOffsets) {
-    ui().Text5->setText("10");
-    ui().Text1->setText("1");
-    ui().Text2->setText("60");
-    ui().Text3->setText("64");
+    data1OffsetBox()->setText("10");
+    channelBox()->setText("1");
+    data1Box()->setText("60");
+    data2Box()->setText("64");
     sent();
-    QTest::mousePress(ui().Command1, Qt::LeftButton);
-    QTest::mouseRelease(ui().Command1, Qt::LeftButton);
+    QTest::mousePress(testButton(), Qt::LeftButton);
+    QTest::mouseRelease(testButton(), Qt::LeftButton);
     EXPECT_EQ(sent(), (Msgs{{144, 60, 64}, {128, 60, 64}}));
     setType(3);
-    QTest::mousePress(ui().Command1, Qt::RightButton);
-    QTest::mouseRelease(ui().Command1, Qt::RightButton);
+    QTest::mousePress(testButton(), Qt::RightButton);
+    QTest::mouseRelease(testButton(), Qt::RightButton);
     EXPECT_EQ(sent(), (Msgs{{176, 60, 64}}));
 }
 
 TEST_F(KeyboardPanelTest, IndexOffsetMovesTheKeysButNotTheLabels) {
-    ui().Text8->setText("100");
+    indexOffsetBox()->setText("100");
     EXPECT_EQ(t.state.setup.KbdSetBase, 100);
     mouseDown(0);
     mouseDown(191);
     EXPECT_EQ(sent(), (Msgs{{144, 124, 64}, {146, 107, 64}}));
-    EXPECT_EQ(ui().Label9[1]->text(), "12");
+    EXPECT_EQ(octaveLabel(1)->text(), "12");
 }
 
 TEST_F(KeyboardPanelTest, SlotsOutsideTheTablePlayNothing) {
-    ui().Text8->setText("900");
+    indexOffsetBox()->setText("900");
     mouseDown(101);  // 1001: the last entry
     mouseDown(102);
     press(Qt::Key_Z);  // 901
     EXPECT_EQ(sent(), (Msgs{{153, 89, 64}, {152, 93, 64}}));
-    ui().Text8->setText("-5");
+    indexOffsetBox()->setText("-5");
     mouseDown(4);
     press(Qt::Key_X);  // slot 2: -3
     EXPECT_EQ(sent(), Msgs{});
-    ui().Text8->setText("99999999");
+    indexOffsetBox()->setText("99999999");
     EXPECT_EQ(t.state.setup.KbdSetBase, 32767);
-    EXPECT_EQ(ui().Text8->text(), "32767") << "the box shows the limit it holds";
-    ui().Text8->setText("-99999999");
+    EXPECT_EQ(indexOffsetBox()->text(), "32767") << "the box shows the limit it holds";
+    indexOffsetBox()->setText("-99999999");
     EXPECT_EQ(t.state.setup.KbdSetBase, -32768);
-    EXPECT_EQ(ui().Text8->text(), "-32768");
+    EXPECT_EQ(indexOffsetBox()->text(), "-32768");
 }
 
 TEST_F(KeyboardPanelTest, BoxesPullTypedValuesIntoRange) {
@@ -648,23 +675,23 @@ TEST_F(KeyboardPanelTest, BoxesPullTypedValuesIntoRange) {
         const char* typed;
         QString shown;
     } cases[] = {
-        {ui().Text7, "2000", "1001"}, {ui().Text7, "-3", " 0"},   {ui().Text7, "1e300", "1001"},
-        {ui().Text1, "0", " 1"},      {ui().Text1, "", " 1"},     {ui().Text1, "17", "16"},
-        {ui().Text2, "-1", "0"},      {ui().Text2, "128", "127"}, {ui().Text3, "", ""},
+        {indexBox(), "2000", "1001"}, {indexBox(), "-3", " 0"},   {indexBox(), "1e300", "1001"},
+        {channelBox(), "0", " 1"},    {channelBox(), "", " 1"},   {channelBox(), "17", "16"},
+        {data1Box(), "-1", "0"},      {data1Box(), "128", "127"}, {data2Box(), "", ""},
     };
     for (const auto& c : cases) {
         c.box->setText(c.typed);
         EXPECT_EQ(c.box->text(), c.shown) << c.typed;
     }
-    ui().Text7->setText("2000");
-    EXPECT_EQ(ui().Text2->text(), "89");  // index 1001 is shown
-    EXPECT_EQ(kb->curIndex(), 1001);
+    indexBox()->setText("2000");
+    EXPECT_EQ(data1Box()->text(), "89");  // index 1001 is shown
+    EXPECT_EQ(keyboard->currentIndex(), 1001);
 }
 
 TEST_F(KeyboardPanelTest, UpdateShowsTheLoadedSetOffset) {
     t.state.setup.KbdSetBase = 384;
-    kb->loadFromRecord();
-    EXPECT_EQ(ui().Text8->text(), " 384");
+    keyboard->loadFromRecord();
+    EXPECT_EQ(indexOffsetBox()->text(), " 384");
     press(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{147, 97, 64}}));
 }
@@ -686,7 +713,7 @@ TEST_F(KeyboardPanelTest, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
         }
         release(Qt::Key_Z);
         EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
-        EXPECT_FALSE(kb->isHeld(1, 9));
+        EXPECT_FALSE(keyboard->isHeld(1, 9));
     }
 }
 
@@ -698,7 +725,7 @@ protected:
     void SetUp() override {
         KeyboardPanelTest::SetUp();
         fillDefaultSetup(t.state.setup);
-        t.env.keys = kb.get();
+        t.env.keys = keyboard.get();
         sliders7 = std::make_unique<SliderPanel>(0, t.env);
         sliders14 = std::make_unique<SliderPanel>(4, t.env);
         xy = std::make_unique<XyPanel>(6, t.env);
@@ -741,11 +768,11 @@ protected:
     // From a place that passes keys on to one that keeps them.
     std::vector<Route> routesOut() {
         return {
-            {"keyboard key -> 14-bit slider", tasto(0), sliders14->slider(0)},
+            {"keyboard key -> 14-bit slider", keyButton(0), sliders14->slider(0)},
             {"7-bit slider -> XY pad", sliders7->slider(3), xy->pad(2)},
             {"7-bit window -> XY box", sliders7.get(), xy->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"))},
             {"XY window -> Copy Board", xy.get(), board->findChild<QPlainTextEdit*>("textBox")},
-            {"keyboard box -> plain window", ui().Text2, plain.get()},
+            {"keyboard box -> plain window", data1Box(), plain.get()},
         };
     }
 
@@ -771,11 +798,11 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
         atFocus(QEvent::KeyPress);
         atFocus(QEvent::KeyPress, true);
         EXPECT_EQ(sent(), Msgs{});
-        EXPECT_TRUE(kb->isHeld(0, 25));
+        EXPECT_TRUE(keyboard->isHeld(0, 25));
 
         atFocus(QEvent::KeyRelease);
         EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
-        EXPECT_FALSE(kb->isHeld(0, 25));
+        EXPECT_FALSE(keyboard->isHeld(0, 25));
 
         // Back where keys are passed on: one note-on, one note-off, as always.
         focus(c.pressAt);
@@ -789,8 +816,8 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
 TEST_F(KeyboardKeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelease) {
     focus(sliders7->slider(0));
     atFocus(QEvent::KeyPress);
-    ui().Text5->setText("5");
-    ui().Text6->setText("-4");
+    data1OffsetBox()->setText("5");
+    data2OffsetBox()->setText("-4");
     focus(board->findChild<QPlainTextEdit*>("textBox"));
     atFocus(QEvent::KeyRelease);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 30, 60}}));
@@ -805,7 +832,7 @@ TEST_F(KeyboardKeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
     release(Qt::Key_X, Qt::NoModifier, plain.get());
     release(Qt::Key_C, Qt::NoModifier, plain.get());  // never pressed
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {144, 26, 64}, {128, 26, 64}}));
-    EXPECT_TRUE(kb->isHeld(0, 25));
+    EXPECT_TRUE(keyboard->isHeld(0, 25));
     focus(sliders7.get());
     atFocus(QEvent::KeyRelease);
     QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
@@ -839,7 +866,7 @@ TEST_F(KeyboardKeyUpElsewhere, ModifierLetGoInAPlaceThatPassesNoKeysStillLetsGo)
             EXPECT_EQ(sent(), Msgs{});
             modifierAtFocus(QEvent::KeyRelease, m.qtKey, m.mod);
             EXPECT_EQ(sent(), m.up);
-            EXPECT_FALSE(ui().Check1->isChecked());
+            EXPECT_FALSE(sustainBox()->isChecked());
 
             // Back where keys are passed on: the modifier plays again, and its key-up there
             // lets go once.
@@ -878,7 +905,7 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLetsGoOnlyOnceTheModifierIsUp) {
 
 // A pedal put down by a click is the user's: a key-up elsewhere leaves it down, also Alt's.
 TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
-    QTest::mouseClick(ui().Check1, Qt::LeftButton);
+    QTest::mouseClick(sustainBox(), Qt::LeftButton);
     EXPECT_EQ(sent(), sustain(127));
     focus(sliders7.get());
     modifierAtFocus(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);  // already ticked: nothing
@@ -890,7 +917,7 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
         atFocus(QEvent::KeyRelease);
     }
     EXPECT_EQ(sent(), Msgs{});
-    EXPECT_TRUE(ui().Check1->isChecked());
+    EXPECT_TRUE(sustainBox()->isChecked());
 }
 
 // Ctrl let go where it is passed on, then at once a note key let go elsewhere, both acting
