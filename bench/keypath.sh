@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Where a PC key's time goes inside ZELK, from uprobes (perf probe) on the way of each key:
 #   keylat's XTestFakeKeyEvent -> Qt's X reader thread wakes (xcb_wait_for_event returns)
-#   -> the GUI thread's Keyboard::Form_KeyDown -> RtMidi's ring buffer write (jack_ringbuffer_write)
+#   -> the GUI thread's KeyboardPanel::pcKeyDown -> RtMidi's ring buffer write (jack_ringbuffer_write)
 #   -> keylat's JACK callback reads the note (jack_midi_event_get).
 # Needs root (uprobes) and linux-perf. The probes are removed again at the end.
 # Usage: bench/keypath.sh [BUILD_DIR] [PERIOD] [PRESSES] [NICE]
@@ -29,7 +29,7 @@ lib() { ldconfig -p | awk -v n="$1" '$1 == n {print $NF; exit}'; }
 probe() { perf probe -q -x "$1" "zelkkey:$2=$3" || { say "cannot place probe $3 in $1"; exit 1; }; }
 probe "$(lib libXtst.so.6)" inject XTestFakeKeyEvent
 probe "$(lib libxcb.so.1)" xcbwake 'xcb_wait_for_event%return'
-probe "$zelk" keydown _ZN4zelk8Keyboard12Form_KeyDownEii
+probe "$zelk" keydown _ZN4zelk13KeyboardPanel9pcKeyDownEii
 probe "$(lib libjack.so.0)" ringwrite jack_ringbuffer_write
 probe "$(lib libjack.so.0)" arrive jack_midi_event_get
 
@@ -64,8 +64,8 @@ for t0 in ev.get(("keylat", "inject"), [])[0::2]:  # presses; releases in betwee
     ta = after(("keylat", "arrive"), tr) if tr else None
     if None not in (tx, tk, tr, ta):
         rows.append(((tx - t0) * 1e3, (tk - tx) * 1e3, (tr - tk) * 1e3, (ta - tr) * 1e3, (ta - t0) * 1e3))
-names = ["key injected -> Qt X reader thread awake", "reader thread -> Form_KeyDown (GUI thread)",
-         "Form_KeyDown -> RtMidi ring buffer", "ring buffer -> JACK receiver", "whole way"]
+names = ["key injected -> Qt X reader thread awake", "reader thread -> pcKeyDown (GUI thread)",
+         "pcKeyDown -> RtMidi ring buffer", "ring buffer -> JACK receiver", "whole way"]
 print("| step (%d presses) | median ms | 90th percentile ms |" % len(rows))
 print("| --- | ---: | ---: |")
 for i, n in enumerate(names):

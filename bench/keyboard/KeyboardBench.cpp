@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "panels/keyboard/KeyboardDefaults.h"
+#include "model/KeyboardDefaults.h"
 #include "panels/keyboard/KeyboardPanel.h"
 #include "support/FakeEnv.h"
 

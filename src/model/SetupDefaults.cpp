@@ -1,6 +1,6 @@
 #include "model/SetupDefaults.h"
 
-#include "panels/keyboard/KeyboardDefaults.h"
+#include "model/KeyboardDefaults.h"
 
 namespace zelk {
 

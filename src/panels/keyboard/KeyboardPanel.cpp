@@ -17,7 +17,7 @@
 #include "model/AppState.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyCodes.h"
-#include "panels/keyboard/KeyboardDefaults.h"
+#include "model/KeyboardDefaults.h"
 #include "panels/sliders/NumberText.h"
 #include "ui/Twips.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/SetupRecord.h"
-#include "panels/keyboard/KeyboardDefaults.h"
+#include "model/KeyboardDefaults.h"
 #include "ui/PanelEnv.h"
 #include "ui/PanelWindow.h"
 

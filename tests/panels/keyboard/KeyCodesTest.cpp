@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/SetupRecord.h"
-#include "panels/keyboard/KeyboardDefaults.h"
+#include "model/KeyboardDefaults.h"
 
 using namespace zelk;
 

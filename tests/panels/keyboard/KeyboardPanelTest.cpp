@@ -24,7 +24,7 @@
 
 #include "model/SetupDefaults.h"
 #include "panels/keyboard/KeyButton.h"
-#include "panels/keyboard/KeyboardDefaults.h"
+#include "model/KeyboardDefaults.h"
 #include "panels/sliders/SliderPanel.h"
 #include "panels/xy/XyPad.h"
 #include "panels/xy/XyPanel.h"

@@ -1,4 +1,4 @@
-#include "panels/keyboard/KeyboardDefaults.h"
+#include "model/KeyboardDefaults.h"
 
 #include <utility>
 
