@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Google Benchmark main for the widget benchmarks: one QApplication on the offscreen platform
 // (unless another platform is asked for) for the whole run.
 #include <benchmark/benchmark.h>

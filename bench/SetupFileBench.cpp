@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setup file codec: encode and decode of a full setup (every comment filled, 60 KB of Copy Board
 // text), the largest setups users make. Goal: both well under 100 us.
 #include <benchmark/benchmark.h>

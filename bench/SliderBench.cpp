@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one slider Change with the display on, and of "Send Current CCs" on 64 sliders,
 // on the offscreen platform with the recording MIDI service.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one pad move of a drag with the display on ("Update option" and "Always"), on the
 // offscreen platform with the recording MIDI service: the move handler alone, and the move
 // followed by the repaint it asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* PC key to MIDI: injects keys through XTEST and times when the MIDI they cause reaches a JACK
  * MIDI input port of its own, the same way for any program under test.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where a PC key's time goes inside ZELK, from uprobes (perf probe) on the way of each key:
 #   keylat's XTestFakeKeyEvent -> Qt's X reader thread wakes (xcb_wait_for_event returns)
 #   -> the GUI thread's KeyboardPanel::pcKeyDown -> RtMidi's ring buffer write (jack_ringbuffer_write)

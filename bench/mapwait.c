@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Starts a program and reports how long it took until a top-level window with a given name
  * was mapped, from the X server's own MapNotify event (no polling).
  * Usage: mapwait NAME PROGRAM [ARGS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The performance report: ZELK and a peer that users run for the same job on JACK (Debian's
 # jack-keyboard), side by side in one run on one rig: a private Xvfb display and a private JACK
 # server (dummy driver, 48 kHz, 64 and 256 frames a period).

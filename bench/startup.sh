@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up benchmark of the real program on a private Xvfb display and JACK server:
 #   - launch until the first window is mapped (the X server's MapNotify, not polling):
 #     without a setup file that is the About window; with a setup file that opens all nine

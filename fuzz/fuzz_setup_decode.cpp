@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the setup file decoder takes files from anywhere. Any input must decode
 // or fail cleanly; what decodes must encode back to exactly the bytes it came from.
 #include <cstddef>

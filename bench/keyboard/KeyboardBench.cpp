@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one PC key on the keyboard panel, from the Qt key event (through the key preview,
 // the key-code translation and the key map) to sendShortMessage, on the offscreen platform with
 // the recording MIDI service. Goal: under 20 us a key.

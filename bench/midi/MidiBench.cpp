@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI output: the cost of one sendShortMessage through the RtMidi service to a JACK receiver,
 // the same message through RtMidi alone, and the messages per second that reach the receiver.
 // Starts its own JACK server (dummy driver), as the tests do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one MIDI output port. Every message any panel produces leaves through
 // sendShortMessage. Errors of open and close are reported through `onError` (the shell shows

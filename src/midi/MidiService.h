@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MIDI output service the port sits on: device lists, open by id, short messages,
 // reset, close and error texts. Codes are 0 for success, otherwise the service's own.

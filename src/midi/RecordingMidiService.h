@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A MIDI service for tests and soaks: fake device lists, every call and message recorded
 // in order, opens and closes that fail with a chosen code on request.

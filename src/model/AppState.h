@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program-wide state: the setup record and the runtime values that several windows share.
 // One instance lives for the whole run; it is handed to whoever needs it (no global).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard's event table and PC-key map: defaults and the slot-to-event rule.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A value or the reason why there is none. The model never shows errors itself: it hands
 // the reason to the caller (the shell shows it, zelk-setup prints it).

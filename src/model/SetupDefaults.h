@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The setup record's start-up state and its defaults.
 #include "model/SetupRecord.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The setup file (.stp): the raw SetupRecord, little-endian, field by field in declaration order,
 // no header. Texts are Windows-1252 in the file, UTF-8 in memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The setup record as a JSON document, for zelk-setup: keys are the record's field names,
 // numbers exactly as stored (a truth value of 1 stays 1). Singles are written so that they read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one setup record: everything a setup file keeps. Field order is the file order.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 8-bit character set of setup files: Windows-1252. Texts are UTF-8 in memory and
 // converted only at the file boundary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelk-setup: writes, prints and builds ZELK setup files from the command line, for setups kept
 // in version control or made by scripts. Every error is one line on standard error, exit 1,
 // and no output file is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About window: a picture drawn here, the title line with the version and three small
 // lines. A click anywhere on it or a key that types a character closes it; there is no button.

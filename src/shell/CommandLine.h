@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line: all arguments joined by single blanks are the path of a setup file, so an
 // unquoted path with blanks still works. "--help" or "--version" as the only argument print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Copy Board: BoardText is the master copy; the Board window is made when it is opened
 // and discarded when the user closes it.

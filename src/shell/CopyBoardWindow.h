@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Copy Board window: a view of BoardText that the user selects and copies from.
 // Typing in it changes only the view; the next open, clear or append shows BoardText again.

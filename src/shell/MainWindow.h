@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: menus and the button area with the file buttons, the MIDI setup button,
 // the nine panel switches and the global options. The panels read the options from its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MIDI device setup dialog: lists the service's output and input devices, stores the
 // chosen positions in the setup and reopens the output port on Ok.

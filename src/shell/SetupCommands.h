@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Open Setup and Save Setup, and the routines that move the setup record into and out of
 // the windows. A load that fails leaves the record, the windows and the captions as they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: the command line, the real MIDI service and dialogs, the main window.
 #include <unistd.h>
 #include <QApplication>

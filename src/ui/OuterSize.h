@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Panels store their window size as the outer size, frame included. Before the window manager
 // has framed a window its frame is unknown; the stored size is then set once more when the

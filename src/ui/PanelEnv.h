@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a panel window is handed when it is made: the program-wide state, the MIDI port,
 // the main window's options (read at the moment of each event), the Copy Board and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one interface through which the main window and setup open/save drive every panel
 // window (7-bit, 14-bit, XY, keyboard). Concrete panels derive from a QWidget and from this.

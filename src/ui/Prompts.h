@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes and file dialogs go through this seam: production shows real dialogs,
 // tests answer from a script and read what was shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real prompts: a plain message box titled "ZELK" and the setup file dialog.
 #include <QPointer>

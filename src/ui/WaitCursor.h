@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screen-wide hourglass for the length of a scope; restored however the scope ends.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the end-to-end tests run the real program on: a private X display (Xvfb), child
 // processes with their own environment, xdotool for the user's hands, and ImageMagick for

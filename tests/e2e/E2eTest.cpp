@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of the real program: ZELK runs on a private X display and sends to a
 // MIDI receiver on a private JACK server; the test is the user, through xdotool. Places are
 // computed from the panels' twip layout (15 twips to a pixel) and the window positions that

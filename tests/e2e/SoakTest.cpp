@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: ten thousand random gestures, from a fixed seed, over the real main window and all
 // nine panels (offscreen, recording MIDI service). PC keys go down and up wherever the focus
 // is, and the focus moves while they are held: also to places that keep their keys (14-bit

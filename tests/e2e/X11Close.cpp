@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Xlib's macros (Status, Bool, None) clash with Qt and the model, so this stays on its own.
 #include <X11/Xlib.h>
 

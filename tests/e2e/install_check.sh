@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` puts the programs, the desktop files, the manual pages and the licence in
 # place under one name, the files agree with one another and pass the desktop's own checks,
 # and an install into its place leaves the MIME, launcher and icon caches up to date (a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on a private display, driven like a person would:
 #   without an argument the About window comes first and alone, a click closes it, then the
 #   main window "ZELK" appears 2445 twips (163 px) high;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RtMidi service against a real JACK server that each test starts for itself.
 #include <gtest/gtest.h>
 

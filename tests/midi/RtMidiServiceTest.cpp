@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RtMidi service's choices that need no MIDI system.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Setup-file fixtures under tests/data/setup and a scratch folder for file tests.
 #include <cstdlib>

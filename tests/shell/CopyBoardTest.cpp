@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Copy Board: BoardText is the master copy, the window only a view of it.
 #include <gtest/gtest.h>
 

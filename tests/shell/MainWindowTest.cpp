@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up with and without a setup file, the options and their controls,
 // the panel switches, the fixed height and the shutdown.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device dialog driven through its real controls, with a recording MIDI service.
 #include <gtest/gtest.h>
 

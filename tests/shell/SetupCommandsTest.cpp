@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open Setup and Save Setup: dialogs, file names, captions, what load and save move between
 // the record and the windows, and failures that change nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window on the recording MIDI service with scripted prompts and recording panels:
 // each panel logs what the main window and the setup commands ask of it.

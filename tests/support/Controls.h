@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tests reach a window's controls by their objectNames, as the windows keep their widgets to
 // themselves. A control that is not there fails the test, naming it, instead of crashing it.

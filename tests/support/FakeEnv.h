@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test stand-ins for what a panel is handed: options set by the test, a Copy Board that
 // records its text, a PC-key sink that records keys, prompts answered from a script, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // While alive, every write that would make a file of this process larger than `bytes` fails
 // with EFBIG, as a write to a full disk fails: a real failing write, without a small file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest main for widget tests: one QApplication for the whole run (offscreen platform,
 // set by CTest). Listing the tests needs no display, so no application is made for it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real prompts: a plain box titled "ZELK" with one OK, and the setup file dialog with its
 // suffix, filter, overwrite question and starting folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One on-screen key of the keyboard panel: a flat push button in the key's colour that hands
 // its mouse press, release and movement, with the key number, to the panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PC keys are identified by Windows virtual-key codes, since stored key maps use them.
 class QKeyEvent;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "panels/keyboard/KeyboardPanel.h"
 
 #include <QApplication>
@@ -15,9 +16,9 @@
 
 #include "midi/MidiPort.h"
 #include "model/AppState.h"
+#include "model/KeyboardDefaults.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyCodes.h"
-#include "model/KeyboardDefaults.h"
 #include "panels/sliders/NumberText.h"
 #include "ui/Twips.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard panel (panel 8): 192 on-screen keys and the PC keys play programmable events
 // from the setup's event table; the strip at the top edits that table and the PC-key map.
@@ -10,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/SetupRecord.h"
 #include "model/KeyboardDefaults.h"
+#include "model/SetupRecord.h"
 #include "ui/PanelEnv.h"
 #include "ui/PanelWindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the panels write numbers and read them from text boxes. The decimal point is always
 // "." whatever the locale. No rule ever writes "nan" or "inf": a value that is not a number

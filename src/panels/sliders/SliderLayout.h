@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Vertical placement of a slider panel's sliders and labels, in twips, for a client height
 // and the room kept for the tool strip. Horizontal places never change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The slider panel window, one implementation for both kinds: seven-bit panels (64 sliders sending
 // one 7-bit Control Change each, panels 0..3) and fourteen-bit panels (32 sliders sending an msb/lsb pair,

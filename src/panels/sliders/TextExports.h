@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three Copy Board blocks ("CCs Instr Call", "P-fields", "Values List") that slider and
 // pad panels append to BoardText. Pure text builders: the panel gathers its controllers in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Controller value arithmetic shared by every panel: the Control Change message of a
 // controller, the scaled value shown and exported, and the 14-bit split. No state, no I/O.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pad arithmetic of the XY panel: pointer pixels to pad units, pad units to axis values,
 // and the texts that the pads show. No widgets.

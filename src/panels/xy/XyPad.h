@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One pad of an XY panel: a 1965-twip square with a 2-pixel sunken border.
 // It draws its background and its cross-hair from state and hands pointer and focus events

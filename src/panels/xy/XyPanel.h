@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The XY pad panel window (panels 6 and 7): eight pads, each driving two controllers (its X
 // axis is controller index k, its Y axis k + 8), a tool strip that edits the selected pad and

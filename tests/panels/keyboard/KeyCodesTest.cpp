@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "panels/keyboard/KeyCodes.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +6,8 @@
 #include <QKeyEvent>
 #include <string>
 
-#include "model/SetupRecord.h"
 #include "model/KeyboardDefaults.h"
+#include "model/SetupRecord.h"
 
 using namespace zelk;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "panels/keyboard/KeyboardPanel.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "model/KeyboardDefaults.h"
 #include "model/SetupDefaults.h"
 #include "panels/keyboard/KeyButton.h"
-#include "model/KeyboardDefaults.h"
 #include "panels/sliders/SliderPanel.h"
 #include "panels/xy/XyPad.h"
 #include "panels/xy/XyPanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vertical layout figures of the slider panels, in twips.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slider panels driven through their real scroll bars, boxes and buttons; the MIDI bytes
 // are read from the recording service.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Copy Board blocks, byte for byte against stored fixtures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worked values of the controller arithmetic and the number texts, as one table.
 #include <gtest/gtest.h>
 

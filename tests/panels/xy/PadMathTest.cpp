@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pad arithmetic: pixels to units, units to axis values, and the pad's own texts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XY pad panel driven through its real widgets: pointer on the pads with QTest, the
 // tool strip's boxes and buttons, and the MIDI bytes that leave through the recording service.
 #include <gtest/gtest.h>
