@@ -179,7 +179,7 @@ void readFloat(const Json& v, const std::string& path, float& out) {
                 return;
             }
         }
-        fail(path, "is " + shown(v) + "; it must be a number, \"inf\", \"-inf\" or \"nan\".");
+        fail(path, "is " + shown(v) + R"(; it must be a number, "inf", "-inf" or "nan".)");
     }
     if (!v.is_number()) fail(path, "is " + shown(v) + "; it must be a number.");
     const double d = v.get<double>();

@@ -42,8 +42,14 @@ std::string ccCallBlock(int chan, std::span<const ExportItem> items, const Expor
     out += ";------ CCs call for channel" + signedText(chan) + " -----------" + kCrLf;
     out += signedText(chan) + " \\" + kCrLf;
     for (const ExportItem& it : items) {
-        out += fmtWhole(it.cc) + separator + fmtValue(cut7(it.minVal)) + separator + fmtValue(cut7(it.maxVal)) +
-               separator + valueText(it, style) + separator + "0" + separator + "\\; " + it.comment + kCrLf;
+        for (const std::string& field : {fmtWhole(it.cc), fmtValue(cut7(it.minVal)), fmtValue(cut7(it.maxVal)),
+                                         valueText(it, style), std::string("0")}) {
+            out += field;
+            out += separator;
+        }
+        out += "\\; ";
+        out += it.comment;
+        out += kCrLf;
     }
     out += kCrLf;
     out += kCrLf;

@@ -425,8 +425,9 @@ void XyPanel::loadToolStrip(int k) {
 void XyPanel::labelControllerNumbers() {
     const PanelRecord& r = record();
     for (int k = 0; k < kPadCount; ++k) {
-        numberLabels_[static_cast<std::size_t>(2 * k)]->setText(toQString(signedText(ccNumber(r, padX(k)))));
-        numberLabels_[static_cast<std::size_t>(2 * k + 1)]->setText(toQString(signedText(ccNumber(r, padY(k)))));
+        const std::size_t first = 2 * static_cast<std::size_t>(k);
+        numberLabels_[first]->setText(toQString(signedText(ccNumber(r, padX(k)))));
+        numberLabels_[first + 1]->setText(toQString(signedText(ccNumber(r, padY(k)))));
     }
 }
 
@@ -451,7 +452,7 @@ void XyPanel::storeControllerNumber(QPlainTextEdit* box, int i) {
     const long long v = roundHalfEven(readNumber(boxText(box)) - r.cc_offset);
     r.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp<long long>(v, 0, top));
     const int k = i % kPadCount;
-    numberLabels_[static_cast<std::size_t>(2 * k + (i >= kPadCount ? 1 : 0))]->setText(
+    numberLabels_[2 * static_cast<std::size_t>(k) + (i >= kPadCount ? 1 : 0)]->setText(
         toQString(signedText(ccNumber(r, i))));
 }
 
