@@ -14,6 +14,7 @@
 #include "model/AppState.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "ui/PreviewPalette.h"
 #include "ui/QtPrompts.h"
 
 namespace {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("ZELK"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.zelk.ZELK"));
+    zelk::applyPreviewPalette();  // ZELK_PALETTE=dark or light, before any window is made
 
     std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
     zelk::AppState state;

@@ -6,6 +6,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "panels/keyboard/KeyboardPanel.h"
+#include "ui/Contrast.h"
 
 namespace zelk {
 
@@ -41,19 +42,32 @@ void KeyButton::mouseMoveEvent(QMouseEvent* event) {
     QPushButton::mouseMoveEvent(event);
 }
 
+QColor KeyButton::faceColor(bool black, bool down) {
+    // Real keys are white and black in every theme; a pressed key goes a shade towards grey.
+    if (black) return down ? QColor(0x55, 0x55, 0x55) : QColor(Qt::black);
+    return down ? QColor(0xcc, 0xcc, 0xcc) : QColor(Qt::white);
+}
+
+QColor KeyButton::face() const { return faceColor(black_, isDown()); }
+
+QColor KeyButton::textColor() const { return plainTextOn(face()); }
+
 void KeyButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPalette& colors = palette();
-    QColor face = black_ ? colors.color(QPalette::ButtonText) : colors.color(QPalette::Base);
-    if (isDown()) face = black_ ? face.lighter(250) : face.darker(125);
-    painter.fillRect(rect(), face);
-    painter.setPen(colors.color(QPalette::Mid));
+    const QColor keyFace = face();
+    painter.fillRect(rect(), keyFace);
+    // A mid grey edge parts neighbouring white keys and frames a black key on a light window.
+    painter.setPen(QColor(0x80, 0x80, 0x80));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!text().isEmpty()) {
+        painter.setPen(textColor());
+        painter.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignHCenter | Qt::AlignBottom, text());
+    }
     if (hasFocus()) {
         QStyleOptionFocusRect focusFrame;
         focusFrame.initFrom(this);
         focusFrame.rect = rect().adjusted(2, 2, -2, -2);
-        focusFrame.backgroundColor = face;
+        focusFrame.backgroundColor = keyFace;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusFrame, &painter, this);
     }
 }

@@ -14,6 +14,12 @@ public:
     int number() const { return number_; }  // 0..191
     bool isBlack() const { return black_; }
 
+    // The key's colours, the same in every theme: white or black, a shade greyer while down.
+    static QColor faceColor(bool black, bool down);
+    QColor face() const;
+    // Black or white, whichever reads on the face: the colour a text on the key is drawn in.
+    QColor textColor() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -20,6 +20,7 @@
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyCodes.h"
 #include "panels/sliders/NumberText.h"
+#include "ui/ThumbStyle.h"
 #include "ui/Twips.h"
 
 namespace zelk {
@@ -198,6 +199,7 @@ void KeyboardPanel::buildKeys() {
     // A bar's own value runs downwards (-64 at the top) so that its arrows, page clicks, wheel
     // and keys keep their usual sense; the offset is its mirror, 64 at the top.
     for (QScrollBar* bar : {data1OffsetBar_, data2OffsetBar_}) {
+        bar->setStyle(thumbStyle());
         bar->setRange(-kOffsetLimit, kOffsetLimit);
         bar->setPageStep(16);
         bar->setSingleStep(1);

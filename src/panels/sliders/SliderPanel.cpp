@@ -23,7 +23,9 @@
 #include "panels/sliders/SliderLayout.h"
 #include "panels/sliders/TextExports.h"
 #include "panels/sliders/ValueMap.h"
+#include "ui/Contrast.h"
 #include "ui/PendingEvents.h"
+#include "ui/ThumbStyle.h"
 #include "ui/Twips.h"
 
 namespace zelk {
@@ -94,12 +96,15 @@ QLineEdit* lineBox(QWidget* parent, const char* name, const char* text, int left
 }
 
 // Colour and weight set as palette and font, not as a style sheet: a style sheet puts the
-// widget on Qt's slow style-sheet path for every polish and paint.
+// widget on Qt's slow style-sheet path for every polish and paint. Each text role takes the
+// colour as near as it reads on its own background (a caption on the window, a box's text on
+// the box), so the colour holds in a dark theme too.
 template <class W>
 W* tint(W* widget, const QColor& color, int pointSize = 0) {
     QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, color);
+    palette.setColor(QPalette::WindowText, readableOn(color, palette.color(QPalette::Window)));
+    palette.setColor(QPalette::Text, readableOn(color, palette.color(QPalette::Base)));
+    palette.setColor(QPalette::ButtonText, readableOn(color, palette.color(QPalette::Button)));
     widget->setPalette(palette);
     QFont bold;  // only what is set here; the rest comes from the parent
     bold.setBold(true);
@@ -152,13 +157,14 @@ void SliderPanel::buildSliders() {
     valueLabels_.resize(count);
     valueAtPress_.assign(count, 0);
     QPalette darkRed;
-    darkRed.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+    darkRed.setColor(QPalette::WindowText, readableOn(QColor(0x80, 0, 0), palette().color(QPalette::Window)));
     for (int i = 0; i < count; ++i) {
         const int column = i % 32;
         const int left = kind_.fourteenBit ? sliderLeft14(column) : sliderLeft7(column);
 
         auto* bar = new QScrollBar(Qt::Vertical, this);
         bar->setObjectName(QStringLiteral("slider%1").arg(i));
+        bar->setStyle(thumbStyle());
         // The bar's own value runs downwards (0 at the top), so arrows, keys, wheel and page
         // clicks keep their usual sense; the position is its mirror, maximum at the top.
         bar->setRange(0, kind_.maxPosition);
@@ -287,7 +293,7 @@ void SliderPanel::buildToolStrip() {
     rangeBox->setFrameShape(QFrame::StyledPanel);
     QLabel* rangeCaption = caption(rangeBox, "Ctrl Range", 60, 0, 1100);
     QPalette blue = rangeCaption->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
+    blue.setColor(QPalette::WindowText, readableOn(Qt::blue, blue.color(QPalette::Window)));
     rangeCaption->setPalette(blue);
     caption(rangeBox, "Min:", 60, 210, 360);
     minimumBox_ = lineBox(rangeBox, "minimumBox", "Text4", 420, 180, 795, 255);

@@ -9,6 +9,7 @@
 
 #include "panels/xy/PadMath.h"
 #include "panels/xy/XyPanel.h"
+#include "ui/Contrast.h"
 #include "ui/Twips.h"
 
 namespace zelk {
@@ -16,7 +17,6 @@ namespace zelk {
 namespace {
 constexpr int kPadTwips = 1965;
 constexpr int kBorderPx = 2;
-const QColor kFocusedBackground(240, 240, 240);
 
 int shiftOf(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
@@ -48,6 +48,16 @@ void XyPad::setFocusedLook(bool focused) {
     QWidget::update();
 }
 
+QColor XyPad::background() const {
+    const QColor face = palette().color(QPalette::Button);
+    // A third of the way to the highlight: plainly not the face, and light or dark as it is.
+    return focusedLook_ ? mixed(face, palette().color(QPalette::Highlight), 1.0 / 3) : face;
+}
+
+QColor XyPad::crossHairColor() const {
+    return readableOn(palette().color(QPalette::ButtonText), background(), kMarkContrast);
+}
+
 QPointF XyPad::toUnits(const QPointF& widgetPos) const {
     const QPointF p = widgetPos - QPointF(contentsRect().topLeft());
     return {padCoordinate(p.x()), padCoordinate(p.y())};
@@ -56,9 +66,9 @@ QPointF XyPad::toUnits(const QPointF& widgetPos) const {
 void XyPad::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect in = contentsRect();
-    p.fillRect(in, focusedLook_ ? kFocusedBackground : palette().color(QPalette::Button));
+    p.fillRect(in, background());
     p.setClipRect(in);
-    p.setPen(QPen(palette().color(QPalette::ButtonText), 0));
+    p.setPen(QPen(crossHairColor(), 0));
     const int x = in.left() + unitToPixel(crossX_);
     const int y = in.top() + unitToPixel(crossY_);
     const int last = unitToPixel(static_cast<float>(kPadAxisMax));

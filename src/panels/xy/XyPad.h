@@ -20,9 +20,13 @@ public:
     void setCross(float x, float y);
     float crossX() const { return crossX_; }
     float crossY() const { return crossY_; }
-    // Focused look (RGB 240, 240, 240) or the normal button-face background.
+    // Focused look (the button face tinted with the highlight colour) or the plain face.
     void setFocusedLook(bool focused);
     bool focusedLook() const { return focusedLook_; }
+    // The colour the interior is filled with now, and the cross-hair's: the button text
+    // colour, moved where needed to stand out from that background.
+    QColor background() const;
+    QColor crossHairColor() const;
 
     // Pointer position in the widget -> pad units of the interior.
     QPointF toUnits(const QPointF& widgetPos) const;

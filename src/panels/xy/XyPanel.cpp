@@ -22,6 +22,7 @@
 #include "panels/sliders/ValueMap.h"
 #include "panels/xy/PadMath.h"
 #include "panels/xy/XyPad.h"
+#include "ui/Contrast.h"
 #include "ui/PendingEvents.h"
 #include "ui/Twips.h"
 
@@ -59,9 +60,21 @@ QString shownComment(const std::string& stored) {
     return toQString(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// A text role takes the colour as near as it reads on the background it is drawn on, so
+// the colour holds in a dark theme too.
+QPalette::ColorRole backgroundOf(QPalette::ColorRole textRole) {
+    switch (textRole) {
+        case QPalette::Text:
+            return QPalette::Base;
+        case QPalette::ButtonText:
+            return QPalette::Button;
+        default:
+            return QPalette::Window;
+    }
+}
 void setColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
-    p.setColor(role, c);
+    p.setColor(role, readableOn(c, p.color(backgroundOf(role))));
     w->setPalette(p);
 }
 
@@ -238,7 +251,8 @@ void XyPanel::buildToolStrip() {
     auto* rangeGroup = new QGroupBox(QStringLiteral("Ctrl Range"), strip);
     rangeGroup->setObjectName(QStringLiteral("rangeGroup"));
     rangeGroup->setGeometry(twipRect(7290, 30, 1305, 1125));
-    rangeGroup->setStyleSheet(QStringLiteral("QGroupBox::title { color: rgb(0, 0, 255); }"));
+    rangeGroup->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }")
+                                  .arg(readableOn(kBlue, rangeGroup->palette().color(QPalette::Window)).name()));
     // The range boxes start with placeholder texts, replaced when a pad is first selected.
     makeLabel(rangeGroup, "xMinimumCaption", "X-min:", twipRect(60, 210, 480, 255));
     xMinimumBox_ = makeLineBox(rangeGroup, "xMinimumBox", "Text4", twipRect(540, 180, 675, 255));

@@ -314,7 +314,7 @@ TEST_F(XyPanelTest, PadShowsOneCrossHairWhereTheStepsLeaveIt) {
     setOptions(true, false);
     auto crossAt = [&](int k) {
         const QImage img = pad(k)->grab().toImage();
-        const QColor line = pad(k)->palette().color(QPalette::ButtonText);
+        const QColor line = pad(k)->crossHairColor();
         std::vector<int> cols, rows;
         for (int x = 0; x < 127; ++x)
             if (img.pixelColor(2 + x, 2 + 64) == line && img.pixelColor(2 + x, 2 + 10) == line) cols.push_back(x);
@@ -329,8 +329,9 @@ TEST_F(XyPanelTest, PadShowsOneCrossHairWhereTheStepsLeaveIt) {
     release(7, at(80, 90));
     const auto end = crossAt(7);  // 81 and 91 in pad units
     EXPECT_EQ(end, std::make_pair(std::vector<int>{80}, std::vector<int>{90}));
-    // The focused pad has the light background, the others the button face.
-    EXPECT_EQ(pad(7)->grab().toImage().pixelColor(2 + 3, 2 + 3), QColor(240, 240, 240));
+    // The focused pad has its own background, the others the button face.
+    EXPECT_NE(pad(7)->background(), pad(7)->palette().color(QPalette::Button));
+    EXPECT_EQ(pad(7)->grab().toImage().pixelColor(2 + 3, 2 + 3), pad(7)->background());
     EXPECT_EQ(pad(0)->grab().toImage().pixelColor(2 + 3, 2 + 3), pad(0)->palette().color(QPalette::Button));
 }
 
