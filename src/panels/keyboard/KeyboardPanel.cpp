@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 
 #include "midi/MidiPort.h"
@@ -131,11 +130,6 @@ KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), 
     connectHandlers();
 
     // Key preview: the panel sees every key before the control that has the focus.
-    upTimer_.setSingleShot(true);
-    upTimer_.setInterval(kKeyUpGraceMs);
-    upTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&upTimer_, &QTimer::timeout, this, [this] { flushKeyUp(); });
-
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
@@ -144,9 +138,6 @@ KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), 
         if (state != Qt::ApplicationActive) releasePcKeys();
     });
     // Inside the program a key-up can land where no panel passes it on.
-    watchTimer_.setSingleShot(true);
-    watchTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&watchTimer_, &QTimer::timeout, this, [this] { checkWatchedUps(); });
     keyUpWatch_ = std::make_unique<KeyUpWatch>(*this);
     qApp->installEventFilter(keyUpWatch_.get());
 }
@@ -467,14 +458,7 @@ void KeyboardPanel::pointerMovedOnKey(int k, int shift) {
 
 void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     ensureLoaded();
-    std::erase_if(watchedUps_, [&](const WatchedUp& up) { return up.keyCode == keyCode; });
-    if (pendingUp_ && pendingUp_->keyCode == keyCode) {
-        // Up and down again in one go: the key never went up, the keyboard repeated it.
-        pendingUp_.reset();
-        upTimer_.stop();
-    } else {
-        flushKeyUp();
-    }
+    keyEventComes(true, keyCode, timeOfSeenKey(QEvent::KeyPress, keyCode));
     if (!ctrlHeld_ && (shift & 2)) {
         keyPressed(lastPointerKey_, shift);
         ctrlHeld_ = true;
@@ -506,24 +490,63 @@ void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     }
 }
 
-// X servers repeat a held key as key-up and key-down pairs that arrive together, and Qt does
-// not always see them as a repeat. A key-up therefore takes effect a moment later (or at once
-// when another key comes first); a key-down of the same key within that moment cancels it.
+// X servers repeat a held key as a key-up and a key-down with the same time stamp, sent
+// together, and Qt does not always mark them as a repeat. A key-up therefore acts only once the
+// key events already queued behind it are handled (or when another key or a pointer event comes
+// first); the key-down of its repeat, right behind it, cancels it. A real release is never
+// followed by a key-down with its own time stamp, however soon the key is struck again.
 void KeyboardPanel::pcKeyUp(int keyCode, int shift) {
     ensureLoaded();
-    for (WatchedUp& up : watchedUps_)
-        if (up.keyCode == keyCode) up.passedOn = true;
+    const quint64 time = timeOfSeenKey(QEvent::KeyRelease, keyCode);
+    keyEventComes(false, keyCode, time);
+    if (pendingUp_) {
+        // The watcher noted this key-up on its way here: it now acts in full.
+        pendingUp_->passedOn = true;
+        pendingUp_->shift = shift;
+        return;
+    }
+    pendingUp_ = PendingUp{keyCode, shift, time, true};
+    settleKeyUpLater();
+}
+
+// A key event comes: the pending key-up is either this same key-up seen again, or the first
+// half of an auto-repeat when this is the key-down with its time stamp, or else a real release
+// that acts now, before the new event.
+void KeyboardPanel::keyEventComes(bool down, int keyCode, quint64 time) {
+    if (!pendingUp_) return;
+    if (pendingUp_->keyCode == keyCode && pendingUp_->time == time) {
+        if (down) pendingUp_.reset();  // the key never went up: the keyboard repeated it
+        return;
+    }
     flushKeyUp();
-    pendingUp_ = PendingUp{keyCode, shift};
-    upTimer_.start();
+}
+
+// Queued behind the events that are waiting now: a repeat's key-down sent together with the
+// key-up comes first. Whatever key-up is pending when it runs had its followers handled.
+void KeyboardPanel::settleKeyUpLater() {
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePosted_ = false;
+            flushKeyUp();
+        },
+        Qt::QueuedConnection);
+}
+
+quint64 KeyboardPanel::timeOfSeenKey(QEvent::Type type, int keyCode) const {
+    return seenKey_ && seenKey_->type == type && seenKey_->keyCode == keyCode ? seenKey_->time : 0;
 }
 
 void KeyboardPanel::flushKeyUp() {
     if (!pendingUp_) return;
     const PendingUp up = *pendingUp_;
     pendingUp_.reset();
-    upTimer_.stop();
-    keyUpNow(up.keyCode, up.shift);
+    if (up.passedOn)
+        keyUpNow(up.keyCode, up.shift);
+    else
+        keyUpElsewhere(up.keyCode, up.shift);
 }
 
 void KeyboardPanel::keyUpNow(int keyCode, int shift) {
@@ -564,60 +587,31 @@ bool KeyboardPanel::releaseOwnNote(int keyCode) {
     return true;
 }
 
-// A key-up seen here comes before the panel that receives it passes it on (if it does): the
-// check waits the same grace moment as a passed-on key-up, so that the X server's repeat
-// (up and down together) is not taken for a release either.
+// Every key event passes here before its receiver, once on each widget it climbs through.
 void KeyboardPanel::watchKey(const QEvent& event) {
     const QEvent::Type type = event.type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return;
-    const int code = virtualKeyCode(static_cast<const QKeyEvent&>(event));  // 0 for a marked repeat's key-up
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const int code = virtualKeyCode(key);  // 0 for a marked repeat's key-up
     if (code == 0) return;
-    const auto watched = [&](const WatchedUp& up) { return up.keyCode == code; };
-    if (type == QEvent::KeyPress) {
-        std::erase_if(watchedUps_, watched);
-        return;
-    }
-    // One key-up is seen again on each widget it climbs through: it is watched once.
-    const int shift = shiftState(static_cast<const QKeyEvent&>(event));
-    if (!keyUpLetsGo(code, shift) || std::any_of(watchedUps_.begin(), watchedUps_.end(), watched)) return;
-    watchedUps_.push_back(
-        {code, shift, std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeyUpGraceMs), false});
-    if (!watchTimer_.isActive()) watchTimer_.start(kKeyUpGraceMs);
+    const quint64 time = key.timestamp();
+    seenKey_ = SeenKey{type, code, time};
+    keyEventComes(type == QEvent::KeyPress, code, time);
+    // A key-up still pending now is this one, seen again on its way up.
+    if (type == QEvent::KeyPress || pendingUp_) return;
+    pendingUp_ = PendingUp{code, shiftState(key), time, false};
+    settleKeyUpLater();
 }
 
-// Only what PC keys hold: a sustain ticked by a click stays for the user to lift.
-bool KeyboardPanel::keyUpLetsGo(int keyCode, int shift) const {
-    return holdsNote(keyCode) || (shift == 0 && ctrlHeld_) || (!(shift & 4) && sustainByAlt_);
-}
-
-void KeyboardPanel::checkWatchedUps() {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<WatchedUp> unanswered;
-    std::erase_if(watchedUps_, [&](const WatchedUp& up) {
-        if (up.due > now) return false;
-        if (!up.passedOn) unanswered.push_back(up);
-        return true;
-    });
-    // Key-ups passed on act first, in the order they came: the steps below then see what those
-    // let go of (the Ctrl-played key is released once, not by both).
-    if (!unanswered.empty()) flushKeyUp();
-    for (const WatchedUp& up : unanswered) {
-        // The steps of a key-up that came through, each only while it still holds something:
-        // a key-up passed on meanwhile may have let go already.
-        if (up.shift == 0 && ctrlHeld_) {
-            keyReleased(lastPointerKey_, up.shift);
-            ctrlHeld_ = false;
-        }
-        if (!(up.shift & 4) && sustainByAlt_) sustainBox_->setChecked(false);
-        releaseOwnNote(up.keyCode);
+// A key-up that no panel passed on: the steps of a key-up that came through, each only while
+// the PC keys still hold what it lets go of. A sustain ticked by a click stays for the user to lift.
+void KeyboardPanel::keyUpElsewhere(int keyCode, int shift) {
+    if (shift == 0 && ctrlHeld_) {
+        keyReleased(lastPointerKey_, shift);
+        ctrlHeld_ = false;
     }
-    if (watchedUps_.empty()) return;
-    const auto next =
-        std::min_element(watchedUps_.begin(), watchedUps_.end(), [](const WatchedUp& a, const WatchedUp& b) {
-            return a.due < b.due;
-        })->due;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-    watchTimer_.start(static_cast<int>(std::max<long long>(wait, 1)));
+    if (!(shift & 4) && sustainByAlt_) sustainBox_->setChecked(false);
+    releaseOwnNote(keyCode);
 }
 
 void KeyboardPanel::showModeKey(int keyCode) {

@@ -2,10 +2,9 @@
 #pragma once
 // The keyboard panel (panel 8): 192 on-screen keys and the PC keys play programmable events
 // from the setup's event table; the strip at the top edits that table and the PC-key map.
-#include <QTimer>
+#include <QEvent>
 #include <QWidget>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,7 +32,6 @@ class KeyboardPanel : public QWidget, public PanelWindow, public PcKeySink {
 public:
     static constexpr int kKeyCount = 192;
     static constexpr int kTypeCount = 7;
-    static constexpr int kKeyUpGraceMs = 10;
 
     explicit KeyboardPanel(PanelEnv& env, QWidget* parent = nullptr);
     ~KeyboardPanel() override;
@@ -45,8 +43,9 @@ public:
     QWidget* widget() override { return this; }
 
     // PcKeySink: every panel passes its keys here, also while this one is hidden. A key-up acts
-    // kKeyUpGraceMs later, or at once when another key or a pointer event comes first, so that
-    // a repeat sent as up-and-down together is seen as the repeat it is.
+    // once the events already queued behind it are handled, or at once when another key or a
+    // pointer event comes first: a key-down of the same key with the same time stamp right
+    // behind it makes the pair the keyboard's auto-repeat, and neither acts.
     void pcKeyDown(int keyCode, int shift) override;
     void pcKeyUp(int keyCode, int shift) override;
 
@@ -98,17 +97,20 @@ private:
     }
 
     void flushKeyUp();
+    void keyEventComes(bool down, int keyCode, quint64 time);
+    void settleKeyUpLater();
+    quint64 timeOfSeenKey(QEvent::Type type, int keyCode) const;
     void keyUpNow(int keyCode, int shift);
+    void keyUpElsewhere(int keyCode, int shift);
     bool holdsNote(int keyCode) const;
     bool releaseOwnNote(int keyCode);
-    // The safety net for key-ups that land where no panel passes them on (a 14-bit slider, an
-    // XY pad or box, the Copy Board, the main window): it sees every key event of the program,
-    // and lets go of what the PC keys hold (a note, the Ctrl-played key, Alt's sustain) as that
-    // key-up would have.
+    // Sees every key event of the program before its receiver: it brings the event's time stamp
+    // to the key-up and key-down that a panel passes on, and is the safety net for key-ups that
+    // land where no panel passes them on (a 14-bit slider, an XY pad or box, the Copy Board, the
+    // main window): such a key-up lets go of what the PC keys hold (a note, the Ctrl-played key,
+    // Alt's sustain) as it would have here.
     friend class KeyUpWatch;
     void watchKey(const QEvent& event);
-    void checkWatchedUps();
-    bool keyUpLetsGo(int keyCode, int shift) const;
     void sendEvent(int status, int data1, int data2);
     void releaseEvent(int index);
     void showIndex(int index);
@@ -132,9 +134,18 @@ private:
     void chooseSet(int set);
     int selectedType() const;
 
+    // A key-up not yet acted on: it waits for the key events already queued behind it.
     struct PendingUp {
         int keyCode;
         int shift;
+        quint64 time;   // the key event's time stamp: X gives both halves of a repeat the same
+        bool passedOn;  // a panel passed it here; else it landed elsewhere, seen by the watcher
+    };
+    // The key event being delivered now, as the watcher saw it before its receiver.
+    struct SeenKey {
+        QEvent::Type type;
+        int keyCode;
+        quint64 time;
     };
 
     PanelEnv& env_;
@@ -164,8 +175,9 @@ private:
     QScrollBar* data2OffsetBar_ = nullptr;
     std::array<QLabel*, 16> octaveLabels_{};  // each octave's first index in the chosen set
 
-    std::optional<PendingUp> pendingUp_;  // a key-up not yet acted on
-    QTimer upTimer_;
+    std::optional<PendingUp> pendingUp_;
+    bool settlePosted_ = false;  // a call that acts on the pending key-up is queued
+    std::optional<SeenKey> seenKey_;
     bool loaded_ = false;
     bool forwardingKey_ = false;
 
@@ -180,17 +192,6 @@ private:
     bool indexBoxHasFocus_ = false;
     bool sustainByAlt_ = false;
 
-    // Key-ups that would let go of something, seen anywhere in the program, each checked a grace
-    // moment later: one that was not passed on here, and not followed by a key-down of the same
-    // key, lets go of it.
-    struct WatchedUp {
-        int keyCode;
-        int shift;
-        std::chrono::steady_clock::time_point due;
-        bool passedOn;
-    };
-    std::vector<WatchedUp> watchedUps_;
-    QTimer watchTimer_;
     std::unique_ptr<KeyUpWatch> keyUpWatch_;  // last: it goes before what it looks at
 };
 

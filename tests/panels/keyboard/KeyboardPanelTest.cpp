@@ -20,7 +20,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "model/KeyboardDefaults.h"
@@ -89,10 +88,11 @@ protected:
     QRadioButton* setButton(int set) const { return control<QRadioButton>(QStringLiteral("setButton%1").arg(set)); }
     QLabel* octaveLabel(int i) const { return control<QLabel>(QStringLiteral("octaveLabel%1").arg(i)); }
 
-    // A key-up acts a moment after the key event.
+    // A key-up acts once the events queued behind it are handled: the queued key events first,
+    // then the key-up's own turn, queued while they were handled.
     static void settle() {
-        QTest::qWait(KeyboardPanel::kKeyUpGraceMs + 5);
-        QCoreApplication::processEvents();  // qWait may end without handling the timer now due
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     // Everything sent once pending key-ups have acted.
     Msgs sent() {
@@ -113,6 +113,24 @@ protected:
     }
     void release(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr) {
         key(QEvent::KeyRelease, qtKey, mods, false, target);
+    }
+
+    // A key event with the time stamp the window system gave it (ms), queued for `target` (the
+    // panel when null). Everything queued is handled back to back at the next settle, as after
+    // a moment in which the program was busy.
+    struct Stamped {
+        QEvent::Type type;
+        int qtKey;
+        quint64 time;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+        bool repeat = false;  // Qt marked it as auto-repeat
+    };
+    void queue(const Stamped& k, QWidget* target = nullptr) {
+        const QString text =
+            k.qtKey >= Qt::Key_0 && k.qtKey <= Qt::Key_Z ? QString(QChar(k.qtKey)).toLower() : QString();
+        auto* e = new QKeyEvent(k.type, k.qtKey, k.mods, text, k.repeat);
+        e->setTimestamp(k.time);
+        QCoreApplication::postEvent(target ? target : keyboard.get(), e);
     }
 
     QWidget* keyButton(int k) const { return keyboard->key(k); }
@@ -247,6 +265,86 @@ TEST_F(KeyboardPanelTest, RepeatSentAsUnmarkedUpAndDownIsStillARepeat) {
     EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
     release(Qt::Key_Alt);
     EXPECT_EQ(sent(), sustain(0));
+}
+
+// X gives both halves of an auto-repeat one time stamp; a key let go and struck again has two.
+// That tells them apart also when the program was busy and handles them back to back.
+TEST_F(KeyboardPanelTest, TimeStampsTellTheKeyboardsRepeatFromAKeyStruckAgain) {
+    constexpr auto down = QEvent::KeyPress, up = QEvent::KeyRelease;
+    constexpr auto alt = Qt::AltModifier;
+    const struct {
+        const char* what;
+        std::vector<Stamped> keys;
+        Msgs want;
+    } cases[] = {
+        {"struck again 25 ms after its release",
+         {{down, Qt::Key_Z, 1000}, {up, Qt::Key_Z, 1060}, {down, Qt::Key_Z, 1085}, {up, Qt::Key_Z, 1150}},
+         {{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}}},
+        {"struck again 1 ms after its release",
+         {{down, Qt::Key_Z, 1000}, {up, Qt::Key_Z, 1060}, {down, Qt::Key_Z, 1061}, {up, Qt::Key_Z, 1150}},
+         {{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}}},
+        {"held: repeat pairs Qt did not mark",
+         {{down, Qt::Key_Z, 1000},
+          {up, Qt::Key_Z, 1660},
+          {down, Qt::Key_Z, 1660},
+          {up, Qt::Key_Z, 1700},
+          {down, Qt::Key_Z, 1700},
+          {up, Qt::Key_Z, 1730}},
+         {{144, 25, 64}, {128, 25, 64}}},
+        {"held: a repeat pair Qt marked",
+         {{down, Qt::Key_Z, 1000},
+          {up, Qt::Key_Z, 1660, Qt::NoModifier, true},
+          {down, Qt::Key_Z, 1660, Qt::NoModifier, true},
+          {up, Qt::Key_Z, 1730}},
+         {{144, 25, 64}, {128, 25, 64}}},
+        {"Alt held: the pedal stays down through its repeats",
+         {{down, Qt::Key_Alt, 1000, alt},
+          {up, Qt::Key_Alt, 1660, alt},
+          {down, Qt::Key_Alt, 1660, alt},
+          {up, Qt::Key_Alt, 1700}},
+         sustain(127) + sustain(0)},
+        {"Alt let go and put down again",
+         {{down, Qt::Key_Alt, 1000, alt},
+          {up, Qt::Key_Alt, 1050, alt},
+          {down, Qt::Key_Alt, 1070, alt},
+          {up, Qt::Key_Alt, 1100}},
+         sustain(127) + sustain(0) + sustain(127) + sustain(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Stamped& k : c.keys) queue(k);
+        EXPECT_EQ(sent(), c.want);
+        EXPECT_FALSE(keyboard->isHeld(0, 25));
+        EXPECT_FALSE(sustainBox()->isChecked());
+    }
+}
+
+// Typed quickly into a box in play mode: every stroke plays, also the second of two zeros.
+TEST_F(KeyboardPanelTest, EveryStrokeTypedQuicklyIntoABoxPlays) {
+    data1Box()->setText("");
+    t.midi.clear();
+    const quint64 start = 5000;
+    int at = 0;
+    for (int qtKey : {Qt::Key_1, Qt::Key_0, Qt::Key_0}) {
+        queue({QEvent::KeyPress, qtKey, start + at}, data1Box());
+        queue({QEvent::KeyRelease, qtKey, start + at + 30}, data1Box());
+        at += 40;
+    }
+    const Msgs want{{144, 61, 64}, {128, 61, 64}, {144, 70, 64}, {128, 70, 64}, {144, 70, 64}, {128, 70, 64}};
+    EXPECT_EQ(sent(), want);
+    EXPECT_EQ(data1Box()->text(), "100");
+}
+
+// A key-up that nothing follows acts as soon as the program gets back to its queue: no timer
+// holds the note-off back.
+TEST_F(KeyboardPanelTest, NoteOffLeavesWithoutWaitingForATimer) {
+    press(Qt::Key_Z);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
+    up.setTimestamp(1234);
+    QApplication::sendEvent(keyboard.get(), &up);
+    QCoreApplication::sendPostedEvents();  // runs no timer
+    EXPECT_EQ(t.midi.messages(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+    EXPECT_FALSE(keyboard->isHeld(0, 25));
 }
 
 TEST_F(KeyboardPanelTest, AKeyUpActsBeforeAnyOtherKey) {
@@ -809,8 +907,22 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
         focus(c.pressAt);
         atFocus(QEvent::KeyPress);
         atFocus(QEvent::KeyRelease);
-        QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
         EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+    }
+}
+
+// Z let go where its key-up is kept and struck again at once where keys are passed on, all
+// handled back to back: the release elsewhere ends the note, the new stroke plays again.
+TEST_F(KeyboardKeyUpElsewhere, KeyStruckAgainRightAfterAKeyUpElsewherePlaysAgain) {
+    for (const Route& c : routesOut()) {
+        SCOPED_TRACE(c.what);
+        focus(c.pressAt);
+        queue({QEvent::KeyPress, Qt::Key_Z, 1000}, c.pressAt);
+        queue({QEvent::KeyRelease, Qt::Key_Z, 1060}, c.releaseAt);
+        queue({QEvent::KeyPress, Qt::Key_Z, 1085}, c.pressAt);
+        queue({QEvent::KeyRelease, Qt::Key_Z, 1150}, c.pressAt);
+        EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}}));
+        EXPECT_FALSE(keyboard->isHeld(0, 25));
     }
 }
 
@@ -836,7 +948,6 @@ TEST_F(KeyboardKeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
     EXPECT_TRUE(keyboard->isHeld(0, 25));
     focus(sliders7.get());
     atFocus(QEvent::KeyRelease);
-    QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
     EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
 }
 
@@ -874,7 +985,6 @@ TEST_F(KeyboardKeyUpElsewhere, ModifierLetGoInAPlaceThatPassesNoKeysStillLetsGo)
             focus(c.pressAt);
             modifierAtFocus(QEvent::KeyPress, m.qtKey, m.mod);
             modifierAtFocus(QEvent::KeyRelease, m.qtKey, m.mod);
-            QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
             EXPECT_EQ(sent(), m.down + m.up);
         }
 }
@@ -921,8 +1031,8 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
     EXPECT_TRUE(sustainBox()->isChecked());
 }
 
-// Ctrl let go where it is passed on, then at once a note key let go elsewhere, both acting
-// only later: the key Ctrl played is released once.
+// Ctrl let go where it is passed on, then at once a note key let go elsewhere, both handled
+// before the program gets back to its queue: the key Ctrl played is released once.
 TEST_F(KeyboardKeyUpElsewhere, CtrlUpPassedOnAndAKeyUpElsewhereReleaseTheCtrlKeyOnce) {
     glide(12, Qt::NoModifier);
     focus(sliders7.get());
@@ -932,8 +1042,6 @@ TEST_F(KeyboardKeyUpElsewhere, CtrlUpPassedOnAndAKeyUpElsewhereReleaseTheCtrlKey
     t.midi.clear();
     modifierAtFocus(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     release(Qt::Key_Z, Qt::NoModifier, plain.get());
-    // Both wait past their grace moment before the program gets to them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * KeyboardPanel::kKeyUpGraceMs));
     EXPECT_EQ(sent(), (Msgs{{128, 36, 64}, {128, 25, 64}}));
 }
 
