@@ -428,15 +428,29 @@ void KeyboardPanel::keyPressed(int k, int /*shift*/) {
     const int index = k + env_.state.setup.KbdSetBase;
     if (mode() == Mode::Play) {
         keyDown(index, 0);
+        const bool inTable = index >= 0 && index <= kLastIndex;
+        playedKeys_.push_back(
+            {k, inTable ? env_.state.setup.KbdEvents[static_cast<std::size_t>(index)] : KeyboardEvent{}});
         return;
     }
     if (index >= 0 && index <= kLastIndex) showIndex(index);
     setIndexBox(index);
 }
 
+// A key that played ends what it played (with the offsets as they are now), whatever changed
+// since: the set, the index offset, the table or the mode. A key that played nothing (the key
+// Ctrl leaves when it came there without playing) releases its slot's event of the moment.
 void KeyboardPanel::keyReleased(int k, int /*shift*/) {
     flushKeyUp();
     ensureLoaded();
+    const auto played =
+        std::find_if(playedKeys_.rbegin(), playedKeys_.rend(), [&](const PlayedKey& p) { return p.key == k; });
+    if (played != playedKeys_.rend()) {
+        const KeyboardEvent event = played->event;
+        playedKeys_.erase(std::next(played).base());
+        if (event.msg_type == kNoteOnType) sendEvent(kNoteOffType + event.chan, event.data1, event.data2);
+        return;
+    }
     if (mode() == Mode::Play) releaseEvent(k + env_.state.setup.KbdSetBase);
 }
 

@@ -70,7 +70,7 @@ public:
 
     // The mouse on on-screen key k (0..191), shift = modifier state. Moving onto another key
     // with Ctrl held plays it and releases the key left; letting go of the modifiers on a key
-    // releases that key.
+    // releases that key. A release ends the very event its key played.
     void keyPressed(int k, int shift);
     void keyReleased(int k, int shift);
     void pointerMovedOnKey(int k, int shift);
@@ -141,6 +141,12 @@ private:
         quint64 time;   // the key event's time stamp: X gives both halves of a repeat the same
         bool passedOn;  // a panel passed it here; else it landed elsewhere, seen by the watcher
     };
+    // What an on-screen key played (by the mouse or by Ctrl): its release ends that event and
+    // nothing else, whatever the set or the table says by then.
+    struct PlayedKey {
+        int key;
+        KeyboardEvent event;  // msg_type 0: the key's slot was outside the table, nothing played
+    };
     // The key event being delivered now, as the watcher saw it before its receiver.
     struct SeenKey {
         QEvent::Type type;
@@ -183,6 +189,7 @@ private:
 
     std::array<std::uint8_t, kTypeCount> messageTypes_{};  // status byte of each type button
     std::vector<HeldNote> heldNotes_;
+    std::vector<PlayedKey> playedKeys_;  // on-screen keys down, the latest last
     int data1Offset_ = 0;
     int data2Offset_ = 0;
     bool ctrlHeld_ = false;  // Ctrl played the key last under the pointer; a key-up without modifiers lets go

@@ -461,6 +461,46 @@ TEST_F(KeyboardPanelTest, CtrlKeyPlaysTheKeyLastUnderThePointer) {
     EXPECT_EQ(sent(), (Msgs{{128, 36, 64}}));
 }
 
+// Key 12 (note 36 on channel 1 in the first set) played by Ctrl or by the mouse, then the set
+// changes under it: letting go ends the note that sounds, not the new set's event on that key.
+TEST_F(KeyboardPanelTest, OnScreenKeyLetGoEndsTheNoteItPlayedWhateverSetIsChosenSince) {
+    const auto ctrlDown = [&] { press(Qt::Key_Control, Qt::ControlModifier); };
+    const auto ctrlUp = [&] { release(Qt::Key_Control); };
+    const auto keyboardLost = [] { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive); };
+    const auto mouseDown12 = [&] { mouseDown(12); };
+    const auto mouseUp12 = [&] { mouseUp(12); };
+    const auto clickSecondSet = [&] { QTest::mouseClick(setButton(1), Qt::LeftButton, Qt::ControlModifier); };
+    const auto typeOffset = [&] { indexOffsetBox()->setText("192"); };
+    const auto loadThirdSet = [&] {
+        t.state.setup.KbdSetBase = 384;
+        keyboard->loadFromRecord();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> play, change, letGo;
+    } cases[] = {
+        {"Ctrl, set button, Ctrl up", ctrlDown, clickSecondSet, ctrlUp},
+        {"Ctrl, set button, keyboard lost", ctrlDown, clickSecondSet, keyboardLost},
+        {"Ctrl, index offset typed, Ctrl up", ctrlDown, typeOffset, ctrlUp},
+        {"Ctrl, setup loaded, keyboard lost", ctrlDown, loadThirdSet, keyboardLost},
+        {"mouse, index offset typed, mouse up", mouseDown12, typeOffset, mouseUp12},
+        {"mouse, setup loaded, mouse up", mouseDown12, loadThirdSet, mouseUp12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setButton(0)->setChecked(true);
+        indexOffsetBox()->setText("0");
+        glide(12, Qt::NoModifier);
+        sent();
+        c.play();
+        EXPECT_EQ(sent(), (Msgs{{144, 36, 64}}));
+        c.change();
+        EXPECT_EQ(sent(), Msgs{});
+        c.letGo();
+        EXPECT_EQ(sent(), (Msgs{{128, 36, 64}}));
+    }
+}
+
 // ---- offsets -------------------------------------------------------------------------------
 
 TEST_F(KeyboardPanelTest, OffsetsAreAddedAndTheBytesLimited) {
