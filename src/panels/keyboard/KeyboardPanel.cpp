@@ -326,17 +326,18 @@ void KeyboardPanel::connectHandlers() {
     connect(applyButton_, &QPushButton::clicked, this, [this] { applyEventToIndex(); });
     connect(previousButton_, &QPushButton::clicked, this, [this] { applyAndStep(-1); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { applyAndStep(+1); });
+    // Every click applies its set, also on the button already chosen: the index offset may have
+    // been typed since.
     for (int set = 0; set < kSetCount; ++set)
-        connect(setButtons_[static_cast<std::size_t>(set)], &QRadioButton::toggled, this, [this, set](bool on) {
-            if (on) chooseSet(set);
-        });
+        connect(setButtons_[static_cast<std::size_t>(set)], &QRadioButton::clicked, this,
+                [this, set] { chooseSet(set); });
 }
 
 // Filled when first shown, first updated or first reached by a key: by then a loaded setup is in.
 void KeyboardPanel::fillControls() {
     loaded_ = true;
     std::copy(std::begin(kDefaultTypes), std::end(kDefaultTypes), messageTypes_.begin());
-    for (int i = 0; i < 16; ++i) octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i)));
+    showSetOf(env_.state.setup.KbdSetBase);
     channelBox_->setText(QStringLiteral("1"));
     data1Box_->setText(QStringLiteral("60"));
     data2Box_->setText(QStringLiteral("64"));
@@ -350,6 +351,24 @@ void KeyboardPanel::fillControls() {
 void KeyboardPanel::loadFromRecord() {
     ensureLoaded();
     setBoxText(indexOffsetBox_, fromStd(signedText(env_.state.setup.KbdSetBase)));
+    showSetOf(env_.state.setup.KbdSetBase);
+}
+
+// The set buttons and octave labels as the set whose first index is `setBase`; no button is
+// chosen for an offset that starts no set, and the labels then count from 0.
+void KeyboardPanel::showSetOf(int setBase) {
+    const bool isSet = setBase >= 0 && setBase % kSetSize == 0 && setBase / kSetSize < kSetCount;
+    const int chosen = isSet ? setBase / kSetSize : -1;
+    for (int set = 0; set < kSetCount; ++set) {
+        QRadioButton* button = setButtons_[static_cast<std::size_t>(set)];
+        // An exclusive button cannot be unchecked while it is the one checked.
+        button->setAutoExclusive(false);
+        button->setChecked(set == chosen);
+        button->setAutoExclusive(true);
+    }
+    const int firstIndex = isSet ? setBase : 0;
+    for (int i = 0; i < 16; ++i)
+        octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i + firstIndex)));
 }
 
 void KeyboardPanel::showEvent(QShowEvent* event) {
@@ -792,8 +811,7 @@ void KeyboardPanel::chooseSet(int set) {
     SetupRecord& setup = env_.state.setup;
     setup.KbdSetBase = static_cast<std::int16_t>(kSetSize * set);
     indexOffsetBox_->setText(fromStd(signedText(setup.KbdSetBase)));
-    for (int i = 0; i < 16; ++i)
-        octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i + setup.KbdSetBase)));
+    showSetOf(setup.KbdSetBase);
 }
 
 }  // namespace zelk

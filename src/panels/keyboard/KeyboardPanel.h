@@ -38,7 +38,8 @@ public:
 
     // PanelWindow
     int panelIndex() const override;
-    // Shows KbdSetBase in the index offset box (whose change handling stores it back).
+    // Shows KbdSetBase in the index offset box (whose change handling stores it back), and the
+    // set it is on the set buttons.
     void loadFromRecord() override;
     QWidget* widget() override { return this; }
 
@@ -132,6 +133,7 @@ private:
     void testReleased();
     void sendTestMessage(int type);
     void chooseSet(int set);
+    void showSetOf(int setBase);
     int selectedType() const;
 
     // A key-up not yet acted on: it waits for the key events already queued behind it.

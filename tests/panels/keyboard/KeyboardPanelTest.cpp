@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <array>
@@ -833,6 +835,84 @@ TEST_F(KeyboardPanelTest, UpdateShowsTheLoadedSetOffset) {
     EXPECT_EQ(indexOffsetBox()->text(), " 384");
     press(Qt::Key_Z);
     EXPECT_EQ(sent(), (Msgs{{147, 97, 64}}));
+}
+
+// A click on a set button applies its set, also on the button already shown as chosen: after
+// an index offset was typed, or a setup with another offset was loaded.
+TEST_F(KeyboardPanelTest, EveryClickOnASetButtonAppliesItsSet) {
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        int click;
+        Msg zPlays;
+    } cases[] = {
+        {"second set chosen, an index offset typed since",
+         [&] {
+             setSet(1);
+             indexOffsetBox()->setText("10");
+         },
+         1,
+         {145, 113, 64}},
+        {"an index offset typed on the first set", [&] { indexOffsetBox()->setText("-5"); }, 0, {144, 25, 64}},
+        {"a setup loaded whose offset is no set",
+         [&] {
+             t.state.setup.KbdSetBase = 100;
+             keyboard->loadFromRecord();
+         },
+         0,
+         {144, 25, 64}},
+        {"a setup loaded with the fourth set",
+         [&] {
+             t.state.setup.KbdSetBase = 576;
+             keyboard->loadFromRecord();
+             indexOffsetBox()->setText("7");
+         },
+         3,
+         {149, 81, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setSet(0);
+        c.before();
+        sent();
+        QRadioButton* button = setButton(c.click);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect box = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, box.center());
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(t.state.setup.KbdSetBase, 192 * c.click);
+        EXPECT_EQ(indexOffsetBox()->text(), QString(" %1").arg(192 * c.click));
+        press(Qt::Key_Z);
+        release(Qt::Key_Z);
+        EXPECT_EQ(sent(), (Msgs{c.zPlays, {c.zPlays[0] - 16, c.zPlays[1], c.zPlays[2]}}));
+    }
+}
+
+// After a load the set buttons and the octave labels show the set the loaded offset is on.
+TEST_F(KeyboardPanelTest, LoadShowsTheSetOfTheLoadedOffset) {
+    const struct {
+        int setBase;
+        int shown;  // -1: no set starts there
+        QString label1;
+    } cases[] = {{384, 2, "396"}, {0, 0, "12"}, {768, 4, "780"}, {100, -1, "12"}, {-192, -1, "12"}, {960, -1, "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setBase);
+        setSet(1);
+        t.state.setup.KbdSetBase = static_cast<std::int16_t>(c.setBase);
+        keyboard->loadFromRecord();
+        for (int set = 0; set < kSetCount; ++set) EXPECT_EQ(setButton(set)->isChecked(), set == c.shown) << set;
+        EXPECT_EQ(octaveLabel(1)->text(), c.label1);
+        EXPECT_EQ(t.state.setup.KbdSetBase, c.setBase);
+    }
+    // A panel first shown after the load shows its set too.
+    t.state.setup.KbdSetBase = 576;
+    KeyboardPanel fresh(t.env);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    EXPECT_TRUE(fresh.findChild<QRadioButton*>(QStringLiteral("setButton3"))->isChecked());
+    EXPECT_FALSE(fresh.findChild<QRadioButton*>(QStringLiteral("setButton0"))->isChecked());
+    EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("octaveLabel1"))->text(), "588");
 }
 
 // Holding Z while the set changes: the auto-repeat (marked, or an unmarked up-and-down pair)
