@@ -18,6 +18,7 @@
 #include "model/KeyboardDefaults.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyCodes.h"
+#include "panels/keyboard/KeyRepeat.h"
 #include "panels/sliders/NumberText.h"
 #include "ui/Twips.h"
 
@@ -137,6 +138,8 @@ KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) releasePcKeys();
     });
+    // On X11 a held key then repeats as key-downs alone, and every key-up is a release.
+    askForRepeatsWithoutKeyUps();
     // Inside the program a key-up can land where no panel passes it on.
     keyUpWatch_ = std::make_unique<KeyUpWatch>(*this);
     qApp->installEventFilter(keyUpWatch_.get());
@@ -523,11 +526,12 @@ void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     }
 }
 
-// X servers repeat a held key as a key-up and a key-down with the same time stamp, sent
-// together, and Qt does not always mark them as a repeat. A key-up therefore acts only once the
-// key events already queued behind it are handled (or when another key or a pointer event comes
-// first); the key-down of its repeat, right behind it, cancels it. A real release is never
-// followed by a key-down with its own time stamp, however soon the key is struck again.
+// Where a held key's repeat still comes as a key-up and a key-down with the same time stamp (an
+// X server that cannot leave the key-up out, and Qt does not always mark the pair), a key-up
+// acts only once the key events already queued behind it are handled (or when another key or a
+// pointer event comes first); the key-down of its repeat, right behind it, cancels it. A real
+// release is never followed by a key-down with its own time stamp, however soon the key is
+// struck again.
 void KeyboardPanel::pcKeyUp(int keyCode, int shift) {
     ensureLoaded();
     const quint64 time = timeOfSeenKey(QEvent::KeyRelease, keyCode);
