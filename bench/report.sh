@@ -51,7 +51,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # ---- build: the program, the setup tool, the Google Benchmarks, the two X helpers ----
-bench_targets=$(sed -n 's/^ *add_executable(\(bench_[a-z_0-9]*\).*/\1/p' "$root/bench/CMakeLists.txt")
+# Every benchmark target, the widget ones (zelk_add_widget_bench) among them.
+bench_targets=$(sed -n 's/^ *\(add_executable\|zelk_add_widget_bench\)(\(bench_[a-z_0-9]*\).*/\2/p' "$root/bench/CMakeLists.txt")
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
