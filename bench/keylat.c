@@ -8,22 +8,30 @@
  *       mapped and for a connection to the port, gives that window the input focus, then plays.
  *   keylat [OPTIONS]
  *       without a program: the measuring floor. The keys go to a plain X window of keylat's own
- *       and are timed when the X server delivers them to it.
+ *       and are timed when the X server delivers them to it (key-down and key-up alike).
  *
  * Options:
  *   --window PATTERN   window to type into (with a program)
  *   --keys "z x c"     keys (X keysym names) played in turn; default "z x c v b n m"
  *   --presses N        single presses at jittered intervals (default 120)
  *   --burst RATE:N     after the single presses, N key events (presses and releases in turn)
- *                      at RATE events per second; may be given more than once
- *   --late MS          a note-on of a burst is late when it arrives more than MS after its key
+ *                      at RATE events per second; may be given more than once. RATE "max":
+ *                      the events back to back, as fast as this process can inject them
+ *   --late MS          a note-on (note-off) of a burst is late when it arrives more than MS
+ *                      after its key-down (key-up)
  *   --settle MS        wait after the window is up before the first key (default 1500)
  *   --label TEXT       first word of each output line
  *
- * Output, one line per measurement (times in ms):
- *   LABEL single n=.. median=.. p95=.. min=.. max=.. lost=.. xruns=..
- *   LABEL burst rate=.. events=.. sent_in=.. noteons=.. noteoffs=.. lost_on=.. lost_off=.. wrong=.. late=..
- *         median=.. p99=.. max=.. xruns=.. most_in_cycle=..
+ * Output, one line per measurement (times in ms). Note-ons are timed from their key-down,
+ * note-offs (off_...) from their key-up; a single press waits for its note-off (up to 500 ms)
+ * before it rests, and in a burst each note-off is matched to the oldest unanswered key-up of
+ * its key, as each note-on to the oldest unanswered key-down:
+ *   LABEL single n=.. median=.. p95=.. min=.. max=.. lost=.. off_n=.. off_median=.. off_p95=..
+ *         off_min=.. off_max=.. off_lost=.. xruns=..
+ *   LABEL burst rate=.. per_s=.. events=.. sent_in=.. noteons=.. noteoffs=.. lost_on=.. lost_off=..
+ *         wrong=.. late=.. median=.. p99=.. max=.. off_late=.. off_median=.. off_p99=.. off_max=..
+ *         xruns=.. most_in_cycle=..
+ * rate: the rate asked for ("max" for back to back); per_s: the rate the events went out at.
  * xruns: cycles the JACK server reported as overrun (a client, possibly keylat itself, not
  * done in time) during that measurement; MIDI of such a cycle can be lost on the way.
  * most_in_cycle: the most MIDI messages that arrived in one JACK cycle during a burst.
@@ -197,14 +205,15 @@ static void key(KeyCode kc, Bool down) {
     XFlush(dpy);
 }
 
-/* Floor: waits for our own window to get the key press; returns its time or 0. */
-static double own_key_press(double deadline) {
+/* Floor: waits for our own window to get a key event of `type` (KeyPress or KeyRelease);
+ * returns its time or 0. */
+static double own_key_event(int type, double deadline) {
     const int fd = ConnectionNumber(dpy);
     for (;;) {
         while (XPending(dpy)) {
             XEvent e;
             XNextEvent(dpy, &e);
-            if (e.type == KeyPress && e.xkey.window == own) return now_ms();
+            if (e.type == type && e.xkey.window == own) return now_ms();
         }
         const double left = deadline - now_ms();
         if (left <= 0) return 0;
@@ -277,8 +286,12 @@ int main(int argc, char** argv) {
             settle_ms = atof(v), ++i;
         } else if (!strcmp(a, "--label") && v) {
             label = v, ++i;
+        } else if (!strcmp(a, "--burst") && v && nbursts < MAX_BURSTS && !strncmp(v, "max:", 4) &&
+                   (burst_events[nbursts] = atoi(v + 4)) > 0) {
+            burst_rate[nbursts] = 0; /* back to back */
+            ++nbursts, ++i;
         } else if (!strcmp(a, "--burst") && v && nbursts < MAX_BURSTS &&
-                   sscanf(v, "%d:%d", &burst_rate[nbursts], &burst_events[nbursts]) == 2) {
+                   sscanf(v, "%d:%d", &burst_rate[nbursts], &burst_events[nbursts]) == 2 && burst_rate[nbursts] > 0) {
             ++nbursts, ++i;
         } else {
             fprintf(stderr, "keylat: unknown or incomplete option '%s' (see the comment at the top of keylat.c)\n", a);
@@ -376,12 +389,14 @@ int main(int argc, char** argv) {
     if (program) drain(50);
     drain_x();
 
-    /* Single presses: press, wait for the note-on, hold 20-40 ms, release, rest 30-90 ms. */
+    /* Single presses: press, wait for the note-on, hold 20-40 ms, release, wait for the note-off,
+     * rest until 30-90 ms after the release. */
     srand(12345);
     int notes[MAX_KEYS];
     for (int k = 0; k < MAX_KEYS; ++k) notes[k] = -1;
     double* lat = calloc(presses + 1, sizeof(double));
-    int got = 0, lost = 0;
+    double* off_lat = calloc(presses + 1, sizeof(double));
+    int got = 0, lost = 0, off_got = 0, off_lost = 0;
     const int xruns_before = xrun_count();
     for (int i = 0; i < presses; ++i) {
         const int k = i % nkeys;
@@ -397,73 +412,120 @@ int main(int argc, char** argv) {
                     break;
                 }
         } else {
-            t1 = own_key_press(t0 + 500);
+            t1 = own_key_event(KeyPress, t0 + 500);
         }
         if (t1 > 0)
             lat[got++] = t1 - t0;
         else
             ++lost;
         sleep_until(now_ms() + 20 + rand() % 21);
+        const double r0 = now_ms();
         key(keys[k], False);
-        sleep_until(now_ms() + 30 + rand() % 61);
+        const double rest = 30 + rand() % 61;
+        double r1 = 0;
+        if (program) {
+            /* The key's note-off; any note-off when its note-on never came to tell the note. */
+            Arrival a;
+            while (next_arrival(&a, r0 + 500))
+                if (is_note_off(&a) && (notes[k] < 0 || a.data1 == notes[k])) {
+                    r1 = a.t;
+                    break;
+                }
+        } else {
+            r1 = own_key_event(KeyRelease, r0 + 500);
+        }
+        if (r1 > 0)
+            off_lat[off_got++] = r1 - r0;
+        else
+            ++off_lost;
+        sleep_until(r0 + rest);
         if (program) drain(0);
         drain_x();
     }
     const double med = quantile(lat, got, 0.5), p95 = quantile(lat, got, 0.95);
     const double lo = got ? lat[0] : 0, hi = got ? lat[got - 1] : 0;
-    printf("%s single n=%d median=%.3f p95=%.3f min=%.3f max=%.3f lost=%d xruns=%d\n", label, got, med, p95, lo, hi,
-           lost, xrun_count() - xruns_before);
+    const double off_med = quantile(off_lat, off_got, 0.5), off_p95 = quantile(off_lat, off_got, 0.95);
+    const double off_lo = off_got ? off_lat[0] : 0, off_hi = off_got ? off_lat[off_got - 1] : 0;
+    printf(
+        "%s single n=%d median=%.3f p95=%.3f min=%.3f max=%.3f lost=%d off_n=%d off_median=%.3f off_p95=%.3f "
+        "off_min=%.3f off_max=%.3f off_lost=%d xruns=%d\n",
+        label, got, med, p95, lo, hi, lost, off_got, off_med, off_p95, off_lo, off_hi, off_lost,
+        xrun_count() - xruns_before);
     fflush(stdout);
 
-    /* Bursts: press and release the keys in turn, one event every 1/RATE s. */
+    /* Bursts: press and release the keys in turn, one event every 1/RATE s (or back to back). */
     for (int b = 0; b < nbursts && program; ++b) {
         const int events = burst_events[b] & ~1, npress = events / 2;
-        const double step = 1000.0 / burst_rate[b];
-        double* sent = calloc(npress, sizeof(double));
+        const double step = burst_rate[b] > 0 ? 1000.0 / burst_rate[b] : 0;
+        double* sent = calloc(npress, sizeof(double)); /* each press's key-down */
+        double* up = calloc(npress, sizeof(double));   /* and its key-up */
         double* blat = calloc(npress, sizeof(double));
+        double* olat = calloc(npress, sizeof(double));
         drain(100);
         const int burst_xruns = xrun_count();
         most_in_cycle = 0;
         const double start = now_ms() + 5;
+        sleep_until(start);
         for (int e = 0; e < events; ++e) {
-            sleep_until(start + e * step);
+            if (step > 0) sleep_until(start + e * step);
             const int p = e / 2;
-            if (e % 2 == 0) sent[p] = now_ms();
+            if (e % 2 == 0)
+                sent[p] = now_ms();
+            else
+                up[p] = now_ms();
             key(keys[p % nkeys], e % 2 == 0);
         }
         const double end = now_ms();
-        /* The note of an arrival tells which key it belongs to: the oldest unanswered press
-         * of that key (keys may overtake each other, a lost note does not shift the rest). */
-        int next[MAX_KEYS], matched = 0, offs = 0, wrong = 0, late = 0;
-        for (int k = 0; k < nkeys; ++k) next[k] = k;
+        /* The note of an arrival tells which key it belongs to: a note-on answers the oldest
+         * unanswered key-down of that key, a note-off its oldest unanswered key-up (keys may
+         * overtake each other, a lost note does not shift the rest). */
+        int next[MAX_KEYS], next_off[MAX_KEYS], matched = 0, off_matched = 0, offs = 0, wrong = 0, late = 0;
+        int off_late = 0;
+        for (int k = 0; k < nkeys; ++k) next[k] = next_off[k] = k;
         Arrival a;
         while (next_arrival(&a, (matched < npress || offs < npress) ? end + 1000 : now_ms() + 100)) {
-            if (is_note_on(&a)) {
-                int k = 0;
-                while (k < nkeys && notes[k] != a.data1) ++k;
-                if (k == nkeys || next[k] >= npress) {
-                    ++wrong;
-                    continue;
-                }
-                const double l = a.t - sent[next[k]];
-                next[k] += nkeys;
+            const int on = is_note_on(&a);
+            if (!on && !is_note_off(&a)) continue;
+            if (!on) ++offs;
+            int k = 0;
+            while (k < nkeys && notes[k] != a.data1) ++k;
+            int* oldest = on ? next : next_off;
+            if (k == nkeys || oldest[k] >= npress) {
+                ++wrong;
+                continue;
+            }
+            const double l = a.t - (on ? sent : up)[oldest[k]];
+            oldest[k] += nkeys;
+            if (on) {
                 blat[matched++] = l;
                 if (l > late_ms) ++late;
-            } else if (is_note_off(&a)) {
-                ++offs;
+            } else {
+                olat[off_matched++] = l;
+                if (l > late_ms) ++off_late;
             }
         }
         const double bmed = quantile(blat, matched, 0.5), bp99 = quantile(blat, matched, 0.99);
         const double bmax = matched ? blat[matched - 1] : 0;
+        const double omed = quantile(olat, off_matched, 0.5), op99 = quantile(olat, off_matched, 0.99);
+        const double omax = off_matched ? olat[off_matched - 1] : 0;
         const int lost_offs = offs < npress ? npress - offs : 0;
+        char rate[16];
+        if (burst_rate[b] > 0)
+            snprintf(rate, sizeof rate, "%d", burst_rate[b]);
+        else
+            snprintf(rate, sizeof rate, "max");
         printf(
-            "%s burst rate=%d events=%d sent_in=%.1f noteons=%d noteoffs=%d lost_on=%d lost_off=%d wrong=%d "
-            "late=%d median=%.3f p99=%.3f max=%.3f xruns=%d most_in_cycle=%u\n",
-            label, burst_rate[b], events, end - start, matched, offs, npress - matched, lost_offs, wrong, late, bmed,
-            bp99, bmax, xrun_count() - burst_xruns, (unsigned)most_in_cycle);
+            "%s burst rate=%s per_s=%.0f events=%d sent_in=%.1f noteons=%d noteoffs=%d lost_on=%d lost_off=%d "
+            "wrong=%d late=%d median=%.3f p99=%.3f max=%.3f off_late=%d off_median=%.3f off_p99=%.3f off_max=%.3f "
+            "xruns=%d most_in_cycle=%u\n",
+            label, rate, end > start ? events * 1000.0 / (end - start) : 0, events, end - start, matched, offs,
+            npress - matched, lost_offs, wrong, late, bmed, bp99, bmax, off_late, omed, op99, omax,
+            xrun_count() - burst_xruns, (unsigned)most_in_cycle);
         fflush(stdout);
         free(sent);
+        free(up);
         free(blat);
+        free(olat);
         sleep_until(now_ms() + 300);
     }
     if (overflow) fprintf(stderr, "keylat: the arrival buffer overflowed\n");

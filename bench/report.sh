@@ -6,8 +6,10 @@
 #   - start to mapped main window, from the X server's MapNotify (bench/mapwait.c);
 #   - private memory and PSS once up (ZELK with all nine panels open);
 #   - PC key to MIDI at a JACK receiver, the key injected through XTEST by the measuring
-#     process (bench/keylat.c), and the same process timing a key to a plain X window (floor);
-#   - bursts of key events at 1,000 to 8,000 events a second;
+#     process (bench/keylat.c): key-down to note-on and key-up to note-off, and the same process
+#     timing a key-down and a key-up to a plain X window (floor);
+#   - bursts of key events at 1,000 to 8,000 events a second, and one back to back, as fast as
+#     the injector goes;
 #   - the Google Benchmarks of bench/ (in-process figures).
 # Writes the figures as Markdown on standard output; with --readme they also replace the part of
 # bench/README.md between its "figures" markers.
@@ -49,7 +51,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # ---- build: the program, the setup tool, the Google Benchmarks, the two X helpers ----
-bench_targets=$(sed -n 's/^ *add_executable(\(bench_[a-z_0-9]*\).*/\1/p' "$root/bench/CMakeLists.txt")
+# Every benchmark target, the widget ones (zelk_add_widget_bench) among them.
+bench_targets=$(sed -n 's/^ *\(add_executable\|zelk_add_widget_bench\)(\(bench_[a-z_0-9]*\).*/\2/p' "$root/bench/CMakeLists.txt")
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
@@ -105,7 +108,7 @@ start_jack() {
 }
 
 if [ $quick = 1 ]; then runs=3 presses=30 burst_events=400; else runs=9 presses=150 burst_events=2000; fi
-rates=(1000 2000 4000 8000)
+rates=(1000 2000 4000 8000 max)
 
 # Setup files: nine panels open and "ZELK Out" as the output (start-up, memory); nine panels
 # open and the first system MIDI destination, keylat's port, as the output (keys).
@@ -214,18 +217,20 @@ for period in 64 256; do
     echo "$mem_zelk"
     echo "$mem_peer"
     echo
-    echo "PC key to MIDI note-on at the JACK receiver, ms ($presses presses, 20-40 ms held, 30-90 ms apart):"
+    echo "PC key to MIDI at the JACK receiver: key-down to note-on, key-up to note-off, ms ($presses presses, 20-40 ms held, 30-90 ms apart):"
     echo
-    echo "| path | median | 95th percentile | min | max | lost | JACK xruns |"
-    echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
+    echo "| path | on: median | 95th pct | min | max | lost | off: median | 95th pct | min | max | lost | JACK xruns |"
+    echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
     for line in "$floor" "$(grep single <<<"$zk")" "$(grep single <<<"$pk")"; do
       case $line in
         floor*) label="floor: key to a plain X window" ;;
         zelk*) label="ZELK, key to MIDI" ;;
         peer*) label="jack-keyboard, key to MIDI" ;;
       esac
-      printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$label" "$(field median "$line")" "$(field p95 "$line")" \
-        "$(field min "$line")" "$(field max "$line")" "$(field lost "$line")" "$(field xruns "$line")"
+      printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$label" "$(field median "$line")" \
+        "$(field p95 "$line")" "$(field min "$line")" "$(field max "$line")" "$(field lost "$line")" \
+        "$(field off_median "$line")" "$(field off_p95 "$line")" "$(field off_min "$line")" "$(field off_max "$line")" \
+        "$(field off_lost "$line")" "$(field xruns "$line")"
     done
     echo
     for who in zelk peer; do
@@ -235,17 +240,21 @@ for period in 64 256; do
         "$([ $who = zelk ] && echo ZELK || echo jack-keyboard)" "$half" \
         "$(awk -v m="$m" -v f="$fm" -v h="$half" 'BEGIN {printf "%.3f", m - f - h}')"
     done
-    echo "Bursts: $burst_events key events each (press and release in turn over the keys z x c v b n m); a note-on is late when it arrives more than $late ms (a period + 5 ms) after its key; times are key to note-on, ms:"
+    echo "Bursts: $burst_events key events each (press and release in turn over the keys z x c v b n m), the last one back to back as fast as the injector goes (\"fastest\", with the rate it reached); a note is late when it arrives more than $late ms (a period + 5 ms) after its key event; times are key-down to note-on and key-up to note-off, ms:"
     echo
-    echo "| program | events/s | took ms | note-ons | note-offs | lost on | lost off | late | median | 99th pct | max | JACK xruns |"
-    echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+    echo "| program | events/s | took ms | note-ons | note-offs | lost on | lost off | late on | on: median | 99th pct | max | late off | off: median | 99th pct | max | JACK xruns |"
+    echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
     for who in zelk peer; do
       line=$zk; [ $who = peer ] && line=$pk
       grep burst <<<"$line" | while read -r l; do
-        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' \
-          "$([ $who = zelk ] && echo ZELK || echo jack-keyboard)" "$(field rate "$l")" "$(field sent_in "$l")" \
+        rate=$(field rate "$l")
+        [ "$rate" = max ] && rate="fastest ($(field per_s "$l"))"
+        printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' \
+          "$([ $who = zelk ] && echo ZELK || echo jack-keyboard)" "$rate" "$(field sent_in "$l")" \
           "$(field noteons "$l")" "$(field noteoffs "$l")" "$(field lost_on "$l")" "$(field lost_off "$l")" \
-          "$(field late "$l")" "$(field median "$l")" "$(field p99 "$l")" "$(field max "$l")" "$(field xruns "$l")"
+          "$(field late "$l")" "$(field median "$l")" "$(field p99 "$l")" "$(field max "$l")" \
+          "$(field off_late "$l")" "$(field off_median "$l")" "$(field off_p99 "$l")" "$(field off_max "$l")" \
+          "$(field xruns "$l")"
       done
     done
     echo

@@ -35,7 +35,8 @@ struct Bench {
 };
 
 // Note-on keys pressed and released, two keys in turn: a key-up acts when the next key
-// comes (or a moment later), so each round is four key events, two note-ons, two note-offs.
+// comes (or once the program is back at its queue), so each round is four key events, two
+// note-ons, two note-offs.
 void BM_NoteKeysDownUp(benchmark::State& state) {
     Bench b;
     for (auto _ : state) {

@@ -134,8 +134,8 @@ protected:
 
     // The note-off that the keyboard's key-up of `key` sends when its key-down played nothing
     // (the key-down went to a place that keeps its keys): the key's event of the moment, with
-    // the offsets of the moment, when that is a note-on. The key-up acts within its grace
-    // moment, or earlier at a key-down that reaches the keyboard.
+    // the offsets of the moment, when that is a note-on. The key-up acts once the program is back
+    // at its queue, or earlier at the next key event.
     void allowUnplayedUp(Qt::Key key) {
         const int code = static_cast<int>(key);  // letters and digits: the virtual-key code
         if (code > 255) return;
@@ -190,8 +190,9 @@ protected:
         if (held_.empty() || (what < 3 && held_.size() < 4)) {  // press a key not yet down
             const Qt::Key key = kPlayKeys[static_cast<std::size_t>(pick(static_cast<int>(kPlayKeys.size())))];
             if (held_.count(key) || isMenuKey(key)) return;
-            // Nobody presses a key again within the moment its key-up waits for a repeat (also
-            // when other keys went up since: a key-up the keyboard only saw waits its moment).
+            // A key pressed again right behind its own key-up with the same time stamp is the
+            // keyboard's repeat, and all of these events carry the time stamp 0: the key-up
+            // acts first.
             if (upSinceWait_.count(key)) awaitKeyUps();
             held_.insert(key);
             if (key == Qt::Key_Control) ctrlPlays_ = true;
@@ -224,13 +225,11 @@ protected:
         if (played && !reached) ++lostUps_;
     }
 
-    // A key-up acts a moment after it comes (so that X's repeats stay repeats): let the last
-    // one act before the set or an offset changes under it.
+    // A key-up acts once the events queued behind it are handled (so that X's repeats stay
+    // repeats): let the last one act before the set or an offset changes under it.
     void awaitKeyUps() {
         keyUpsActed_ = true;
         if (!sinceKeyUp_.isValid()) return;
-        const qint64 left = KeyboardPanel::kKeyUpGraceMs + 2 - sinceKeyUp_.elapsed();
-        if (left > 0) QTest::qWait(static_cast<int>(left));
         QApplication::processEvents();
         sinceKeyUp_.invalidate();
         upSinceWait_.clear();

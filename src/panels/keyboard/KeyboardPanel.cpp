@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 
 #include "midi/MidiPort.h"
@@ -19,6 +18,7 @@
 #include "model/KeyboardDefaults.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyCodes.h"
+#include "panels/keyboard/KeyRepeat.h"
 #include "panels/sliders/NumberText.h"
 #include "ui/ThumbStyle.h"
 #include "ui/Twips.h"
@@ -132,11 +132,6 @@ KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), 
     connectHandlers();
 
     // Key preview: the panel sees every key before the control that has the focus.
-    upTimer_.setSingleShot(true);
-    upTimer_.setInterval(kKeyUpGraceMs);
-    upTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&upTimer_, &QTimer::timeout, this, [this] { flushKeyUp(); });
-
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
@@ -144,10 +139,9 @@ KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) releasePcKeys();
     });
+    // On X11 a held key then repeats as key-downs alone, and every key-up is a release.
+    askForRepeatsWithoutKeyUps();
     // Inside the program a key-up can land where no panel passes it on.
-    watchTimer_.setSingleShot(true);
-    watchTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&watchTimer_, &QTimer::timeout, this, [this] { checkWatchedUps(); });
     keyUpWatch_ = std::make_unique<KeyUpWatch>(*this);
     qApp->installEventFilter(keyUpWatch_.get());
 }
@@ -337,17 +331,18 @@ void KeyboardPanel::connectHandlers() {
     connect(applyButton_, &QPushButton::clicked, this, [this] { applyEventToIndex(); });
     connect(previousButton_, &QPushButton::clicked, this, [this] { applyAndStep(-1); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { applyAndStep(+1); });
+    // Every click applies its set, also on the button already chosen: the index offset may have
+    // been typed since.
     for (int set = 0; set < kSetCount; ++set)
-        connect(setButtons_[static_cast<std::size_t>(set)], &QRadioButton::toggled, this, [this, set](bool on) {
-            if (on) chooseSet(set);
-        });
+        connect(setButtons_[static_cast<std::size_t>(set)], &QRadioButton::clicked, this,
+                [this, set] { chooseSet(set); });
 }
 
 // Filled when first shown, first updated or first reached by a key: by then a loaded setup is in.
 void KeyboardPanel::fillControls() {
     loaded_ = true;
     std::copy(std::begin(kDefaultTypes), std::end(kDefaultTypes), messageTypes_.begin());
-    for (int i = 0; i < 16; ++i) octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i)));
+    showSetOf(env_.state.setup.KbdSetBase);
     channelBox_->setText(QStringLiteral("1"));
     data1Box_->setText(QStringLiteral("60"));
     data2Box_->setText(QStringLiteral("64"));
@@ -361,6 +356,24 @@ void KeyboardPanel::fillControls() {
 void KeyboardPanel::loadFromRecord() {
     ensureLoaded();
     setBoxText(indexOffsetBox_, fromStd(signedText(env_.state.setup.KbdSetBase)));
+    showSetOf(env_.state.setup.KbdSetBase);
+}
+
+// The set buttons and octave labels as the set whose first index is `setBase`; no button is
+// chosen for an offset that starts no set, and the labels then count from 0.
+void KeyboardPanel::showSetOf(int setBase) {
+    const bool isSet = setBase >= 0 && setBase % kSetSize == 0 && setBase / kSetSize < kSetCount;
+    const int chosen = isSet ? setBase / kSetSize : -1;
+    for (int set = 0; set < kSetCount; ++set) {
+        QRadioButton* button = setButtons_[static_cast<std::size_t>(set)];
+        // An exclusive button cannot be unchecked while it is the one checked.
+        button->setAutoExclusive(false);
+        button->setChecked(set == chosen);
+        button->setAutoExclusive(true);
+    }
+    const int firstIndex = isSet ? setBase : 0;
+    for (int i = 0; i < 16; ++i)
+        octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i + firstIndex)));
 }
 
 void KeyboardPanel::showEvent(QShowEvent* event) {
@@ -439,15 +452,29 @@ void KeyboardPanel::keyPressed(int k, int /*shift*/) {
     const int index = k + env_.state.setup.KbdSetBase;
     if (mode() == Mode::Play) {
         keyDown(index, 0);
+        const bool inTable = index >= 0 && index <= kLastIndex;
+        playedKeys_.push_back(
+            {k, inTable ? env_.state.setup.KbdEvents[static_cast<std::size_t>(index)] : KeyboardEvent{}});
         return;
     }
     if (index >= 0 && index <= kLastIndex) showIndex(index);
     setIndexBox(index);
 }
 
+// A key that played ends what it played (with the offsets as they are now), whatever changed
+// since: the set, the index offset, the table or the mode. A key that played nothing (the key
+// Ctrl leaves when it came there without playing) releases its slot's event of the moment.
 void KeyboardPanel::keyReleased(int k, int /*shift*/) {
     flushKeyUp();
     ensureLoaded();
+    const auto played =
+        std::find_if(playedKeys_.rbegin(), playedKeys_.rend(), [&](const PlayedKey& p) { return p.key == k; });
+    if (played != playedKeys_.rend()) {
+        const KeyboardEvent event = played->event;
+        playedKeys_.erase(std::next(played).base());
+        if (event.msg_type == kNoteOnType) sendEvent(kNoteOffType + event.chan, event.data1, event.data2);
+        return;
+    }
     if (mode() == Mode::Play) releaseEvent(k + env_.state.setup.KbdSetBase);
 }
 
@@ -469,14 +496,7 @@ void KeyboardPanel::pointerMovedOnKey(int k, int shift) {
 
 void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     ensureLoaded();
-    std::erase_if(watchedUps_, [&](const WatchedUp& up) { return up.keyCode == keyCode; });
-    if (pendingUp_ && pendingUp_->keyCode == keyCode) {
-        // Up and down again in one go: the key never went up, the keyboard repeated it.
-        pendingUp_.reset();
-        upTimer_.stop();
-    } else {
-        flushKeyUp();
-    }
+    keyEventComes(true, keyCode, timeOfSeenKey(QEvent::KeyPress, keyCode));
     if (!ctrlHeld_ && (shift & 2)) {
         keyPressed(lastPointerKey_, shift);
         ctrlHeld_ = true;
@@ -508,24 +528,64 @@ void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
     }
 }
 
-// X servers repeat a held key as key-up and key-down pairs that arrive together, and Qt does
-// not always see them as a repeat. A key-up therefore takes effect a moment later (or at once
-// when another key comes first); a key-down of the same key within that moment cancels it.
+// Where a held key's repeat still comes as a key-up and a key-down with the same time stamp (an
+// X server that cannot leave the key-up out, and Qt does not always mark the pair), a key-up
+// acts only once the key events already queued behind it are handled (or when another key or a
+// pointer event comes first); the key-down of its repeat, right behind it, cancels it. A real
+// release is never followed by a key-down with its own time stamp, however soon the key is
+// struck again.
 void KeyboardPanel::pcKeyUp(int keyCode, int shift) {
     ensureLoaded();
-    for (WatchedUp& up : watchedUps_)
-        if (up.keyCode == keyCode) up.passedOn = true;
+    const quint64 time = timeOfSeenKey(QEvent::KeyRelease, keyCode);
+    keyEventComes(false, keyCode, time);
+    if (pendingUp_) {
+        // The watcher noted this key-up on its way here: it now acts in full.
+        pendingUp_->passedOn = true;
+        pendingUp_->shift = shift;
+        return;
+    }
+    pendingUp_ = PendingUp{keyCode, shift, time, true};
+    settleKeyUpLater();
+}
+
+// A key event comes: the pending key-up is either this same key-up seen again, or the first
+// half of an auto-repeat when this is the key-down with its time stamp, or else a real release
+// that acts now, before the new event.
+void KeyboardPanel::keyEventComes(bool down, int keyCode, quint64 time) {
+    if (!pendingUp_) return;
+    if (pendingUp_->keyCode == keyCode && pendingUp_->time == time) {
+        if (down) pendingUp_.reset();  // the key never went up: the keyboard repeated it
+        return;
+    }
     flushKeyUp();
-    pendingUp_ = PendingUp{keyCode, shift};
-    upTimer_.start();
+}
+
+// Queued behind the events that are waiting now: a repeat's key-down sent together with the
+// key-up comes first. Whatever key-up is pending when it runs had its followers handled.
+void KeyboardPanel::settleKeyUpLater() {
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePosted_ = false;
+            flushKeyUp();
+        },
+        Qt::QueuedConnection);
+}
+
+quint64 KeyboardPanel::timeOfSeenKey(QEvent::Type type, int keyCode) const {
+    return seenKey_ && seenKey_->type == type && seenKey_->keyCode == keyCode ? seenKey_->time : 0;
 }
 
 void KeyboardPanel::flushKeyUp() {
     if (!pendingUp_) return;
     const PendingUp up = *pendingUp_;
     pendingUp_.reset();
-    upTimer_.stop();
-    keyUpNow(up.keyCode, up.shift);
+    if (up.passedOn)
+        keyUpNow(up.keyCode, up.shift);
+    else
+        keyUpElsewhere(up.keyCode, up.shift);
 }
 
 void KeyboardPanel::keyUpNow(int keyCode, int shift) {
@@ -566,60 +626,31 @@ bool KeyboardPanel::releaseOwnNote(int keyCode) {
     return true;
 }
 
-// A key-up seen here comes before the panel that receives it passes it on (if it does): the
-// check waits the same grace moment as a passed-on key-up, so that the X server's repeat
-// (up and down together) is not taken for a release either.
+// Every key event passes here before its receiver, once on each widget it climbs through.
 void KeyboardPanel::watchKey(const QEvent& event) {
     const QEvent::Type type = event.type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return;
-    const int code = virtualKeyCode(static_cast<const QKeyEvent&>(event));  // 0 for a marked repeat's key-up
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const int code = virtualKeyCode(key);  // 0 for a marked repeat's key-up
     if (code == 0) return;
-    const auto watched = [&](const WatchedUp& up) { return up.keyCode == code; };
-    if (type == QEvent::KeyPress) {
-        std::erase_if(watchedUps_, watched);
-        return;
-    }
-    // One key-up is seen again on each widget it climbs through: it is watched once.
-    const int shift = shiftState(static_cast<const QKeyEvent&>(event));
-    if (!keyUpLetsGo(code, shift) || std::any_of(watchedUps_.begin(), watchedUps_.end(), watched)) return;
-    watchedUps_.push_back(
-        {code, shift, std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeyUpGraceMs), false});
-    if (!watchTimer_.isActive()) watchTimer_.start(kKeyUpGraceMs);
+    const quint64 time = key.timestamp();
+    seenKey_ = SeenKey{type, code, time};
+    keyEventComes(type == QEvent::KeyPress, code, time);
+    // A key-up still pending now is this one, seen again on its way up.
+    if (type == QEvent::KeyPress || pendingUp_) return;
+    pendingUp_ = PendingUp{code, shiftState(key), time, false};
+    settleKeyUpLater();
 }
 
-// Only what PC keys hold: a sustain ticked by a click stays for the user to lift.
-bool KeyboardPanel::keyUpLetsGo(int keyCode, int shift) const {
-    return holdsNote(keyCode) || (shift == 0 && ctrlHeld_) || (!(shift & 4) && sustainByAlt_);
-}
-
-void KeyboardPanel::checkWatchedUps() {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<WatchedUp> unanswered;
-    std::erase_if(watchedUps_, [&](const WatchedUp& up) {
-        if (up.due > now) return false;
-        if (!up.passedOn) unanswered.push_back(up);
-        return true;
-    });
-    // Key-ups passed on act first, in the order they came: the steps below then see what those
-    // let go of (the Ctrl-played key is released once, not by both).
-    if (!unanswered.empty()) flushKeyUp();
-    for (const WatchedUp& up : unanswered) {
-        // The steps of a key-up that came through, each only while it still holds something:
-        // a key-up passed on meanwhile may have let go already.
-        if (up.shift == 0 && ctrlHeld_) {
-            keyReleased(lastPointerKey_, up.shift);
-            ctrlHeld_ = false;
-        }
-        if (!(up.shift & 4) && sustainByAlt_) sustainBox_->setChecked(false);
-        releaseOwnNote(up.keyCode);
+// A key-up that no panel passed on: the steps of a key-up that came through, each only while
+// the PC keys still hold what it lets go of. A sustain ticked by a click stays for the user to lift.
+void KeyboardPanel::keyUpElsewhere(int keyCode, int shift) {
+    if (shift == 0 && ctrlHeld_) {
+        keyReleased(lastPointerKey_, shift);
+        ctrlHeld_ = false;
     }
-    if (watchedUps_.empty()) return;
-    const auto next =
-        std::min_element(watchedUps_.begin(), watchedUps_.end(), [](const WatchedUp& a, const WatchedUp& b) {
-            return a.due < b.due;
-        })->due;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-    watchTimer_.start(static_cast<int>(std::max<long long>(wait, 1)));
+    if (!(shift & 4) && sustainByAlt_) sustainBox_->setChecked(false);
+    releaseOwnNote(keyCode);
 }
 
 void KeyboardPanel::showModeKey(int keyCode) {
@@ -786,8 +817,7 @@ void KeyboardPanel::chooseSet(int set) {
     SetupRecord& setup = env_.state.setup;
     setup.KbdSetBase = static_cast<std::int16_t>(kSetSize * set);
     indexOffsetBox_->setText(fromStd(signedText(setup.KbdSetBase)));
-    for (int i = 0; i < 16; ++i)
-        octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i + setup.KbdSetBase)));
+    showSetOf(setup.KbdSetBase);
 }
 
 }  // namespace zelk

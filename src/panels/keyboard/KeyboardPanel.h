@@ -2,10 +2,9 @@
 #pragma once
 // The keyboard panel (panel 8): 192 on-screen keys and the PC keys play programmable events
 // from the setup's event table; the strip at the top edits that table and the PC-key map.
-#include <QTimer>
+#include <QEvent>
 #include <QWidget>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,20 +32,21 @@ class KeyboardPanel : public QWidget, public PanelWindow, public PcKeySink {
 public:
     static constexpr int kKeyCount = 192;
     static constexpr int kTypeCount = 7;
-    static constexpr int kKeyUpGraceMs = 10;
 
     explicit KeyboardPanel(PanelEnv& env, QWidget* parent = nullptr);
     ~KeyboardPanel() override;
 
     // PanelWindow
     int panelIndex() const override;
-    // Shows KbdSetBase in the index offset box (whose change handling stores it back).
+    // Shows KbdSetBase in the index offset box (whose change handling stores it back), and the
+    // set it is on the set buttons.
     void loadFromRecord() override;
     QWidget* widget() override { return this; }
 
     // PcKeySink: every panel passes its keys here, also while this one is hidden. A key-up acts
-    // kKeyUpGraceMs later, or at once when another key or a pointer event comes first, so that
-    // a repeat sent as up-and-down together is seen as the repeat it is.
+    // once the events already queued behind it are handled, or at once when another key or a
+    // pointer event comes first: a key-down of the same key with the same time stamp right
+    // behind it makes the pair the keyboard's auto-repeat, and neither acts.
     void pcKeyDown(int keyCode, int shift) override;
     void pcKeyUp(int keyCode, int shift) override;
 
@@ -71,7 +71,7 @@ public:
 
     // The mouse on on-screen key k (0..191), shift = modifier state. Moving onto another key
     // with Ctrl held plays it and releases the key left; letting go of the modifiers on a key
-    // releases that key.
+    // releases that key. A release ends the very event its key played.
     void keyPressed(int k, int shift);
     void keyReleased(int k, int shift);
     void pointerMovedOnKey(int k, int shift);
@@ -98,17 +98,20 @@ private:
     }
 
     void flushKeyUp();
+    void keyEventComes(bool down, int keyCode, quint64 time);
+    void settleKeyUpLater();
+    quint64 timeOfSeenKey(QEvent::Type type, int keyCode) const;
     void keyUpNow(int keyCode, int shift);
+    void keyUpElsewhere(int keyCode, int shift);
     bool holdsNote(int keyCode) const;
     bool releaseOwnNote(int keyCode);
-    // The safety net for key-ups that land where no panel passes them on (a 14-bit slider, an
-    // XY pad or box, the Copy Board, the main window): it sees every key event of the program,
-    // and lets go of what the PC keys hold (a note, the Ctrl-played key, Alt's sustain) as that
-    // key-up would have.
+    // Sees every key event of the program before its receiver: it brings the event's time stamp
+    // to the key-up and key-down that a panel passes on, and is the safety net for key-ups that
+    // land where no panel passes them on (a 14-bit slider, an XY pad or box, the Copy Board, the
+    // main window): such a key-up lets go of what the PC keys hold (a note, the Ctrl-played key,
+    // Alt's sustain) as it would have here.
     friend class KeyUpWatch;
     void watchKey(const QEvent& event);
-    void checkWatchedUps();
-    bool keyUpLetsGo(int keyCode, int shift) const;
     void sendEvent(int status, int data1, int data2);
     void releaseEvent(int index);
     void showIndex(int index);
@@ -130,11 +133,27 @@ private:
     void testReleased();
     void sendTestMessage(int type);
     void chooseSet(int set);
+    void showSetOf(int setBase);
     int selectedType() const;
 
+    // A key-up not yet acted on: it waits for the key events already queued behind it.
     struct PendingUp {
         int keyCode;
         int shift;
+        quint64 time;   // the key event's time stamp: X gives both halves of a repeat the same
+        bool passedOn;  // a panel passed it here; else it landed elsewhere, seen by the watcher
+    };
+    // What an on-screen key played (by the mouse or by Ctrl): its release ends that event and
+    // nothing else, whatever the set or the table says by then.
+    struct PlayedKey {
+        int key;
+        KeyboardEvent event;  // msg_type 0: the key's slot was outside the table, nothing played
+    };
+    // The key event being delivered now, as the watcher saw it before its receiver.
+    struct SeenKey {
+        QEvent::Type type;
+        int keyCode;
+        quint64 time;
     };
 
     PanelEnv& env_;
@@ -164,13 +183,15 @@ private:
     QScrollBar* data2OffsetBar_ = nullptr;
     std::array<QLabel*, 16> octaveLabels_{};  // each octave's first index in the chosen set
 
-    std::optional<PendingUp> pendingUp_;  // a key-up not yet acted on
-    QTimer upTimer_;
+    std::optional<PendingUp> pendingUp_;
+    bool settlePosted_ = false;  // a call that acts on the pending key-up is queued
+    std::optional<SeenKey> seenKey_;
     bool loaded_ = false;
     bool forwardingKey_ = false;
 
     std::array<std::uint8_t, kTypeCount> messageTypes_{};  // status byte of each type button
     std::vector<HeldNote> heldNotes_;
+    std::vector<PlayedKey> playedKeys_;  // on-screen keys down, the latest last
     int data1Offset_ = 0;
     int data2Offset_ = 0;
     bool ctrlHeld_ = false;  // Ctrl played the key last under the pointer; a key-up without modifiers lets go
@@ -180,17 +201,6 @@ private:
     bool indexBoxHasFocus_ = false;
     bool sustainByAlt_ = false;
 
-    // Key-ups that would let go of something, seen anywhere in the program, each checked a grace
-    // moment later: one that was not passed on here, and not followed by a key-down of the same
-    // key, lets go of it.
-    struct WatchedUp {
-        int keyCode;
-        int shift;
-        std::chrono::steady_clock::time_point due;
-        bool passedOn;
-    };
-    std::vector<WatchedUp> watchedUps_;
-    QTimer watchTimer_;
     std::unique_ptr<KeyUpWatch> keyUpWatch_;  // last: it goes before what it looks at
 };
 

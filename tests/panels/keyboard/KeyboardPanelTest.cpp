@@ -15,12 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <array>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "model/KeyboardDefaults.h"
@@ -89,10 +90,11 @@ protected:
     QRadioButton* setButton(int set) const { return control<QRadioButton>(QStringLiteral("setButton%1").arg(set)); }
     QLabel* octaveLabel(int i) const { return control<QLabel>(QStringLiteral("octaveLabel%1").arg(i)); }
 
-    // A key-up acts a moment after the key event.
+    // A key-up acts once the events queued behind it are handled: the queued key events first,
+    // then the key-up's own turn, queued while they were handled.
     static void settle() {
-        QTest::qWait(KeyboardPanel::kKeyUpGraceMs + 5);
-        QCoreApplication::processEvents();  // qWait may end without handling the timer now due
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     // Everything sent once pending key-ups have acted.
     Msgs sent() {
@@ -113,6 +115,24 @@ protected:
     }
     void release(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* target = nullptr) {
         key(QEvent::KeyRelease, qtKey, mods, false, target);
+    }
+
+    // A key event with the time stamp the window system gave it (ms), queued for `target` (the
+    // panel when null). Everything queued is handled back to back at the next settle, as after
+    // a moment in which the program was busy.
+    struct Stamped {
+        QEvent::Type type;
+        int qtKey;
+        quint64 time;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+        bool repeat = false;  // Qt marked it as auto-repeat
+    };
+    void queue(const Stamped& k, QWidget* target = nullptr) {
+        const QString text =
+            k.qtKey >= Qt::Key_0 && k.qtKey <= Qt::Key_Z ? QString(QChar(k.qtKey)).toLower() : QString();
+        auto* e = new QKeyEvent(k.type, k.qtKey, k.mods, text, k.repeat);
+        e->setTimestamp(k.time);
+        QCoreApplication::postEvent(target ? target : keyboard.get(), e);
     }
 
     QWidget* keyButton(int k) const { return keyboard->key(k); }
@@ -249,6 +269,86 @@ TEST_F(KeyboardPanelTest, RepeatSentAsUnmarkedUpAndDownIsStillARepeat) {
     EXPECT_EQ(sent(), sustain(0));
 }
 
+// X gives both halves of an auto-repeat one time stamp; a key let go and struck again has two.
+// That tells them apart also when the program was busy and handles them back to back.
+TEST_F(KeyboardPanelTest, TimeStampsTellTheKeyboardsRepeatFromAKeyStruckAgain) {
+    constexpr auto down = QEvent::KeyPress, up = QEvent::KeyRelease;
+    constexpr auto alt = Qt::AltModifier;
+    const struct {
+        const char* what;
+        std::vector<Stamped> keys;
+        Msgs want;
+    } cases[] = {
+        {"struck again 25 ms after its release",
+         {{down, Qt::Key_Z, 1000}, {up, Qt::Key_Z, 1060}, {down, Qt::Key_Z, 1085}, {up, Qt::Key_Z, 1150}},
+         {{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}}},
+        {"struck again 1 ms after its release",
+         {{down, Qt::Key_Z, 1000}, {up, Qt::Key_Z, 1060}, {down, Qt::Key_Z, 1061}, {up, Qt::Key_Z, 1150}},
+         {{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}}},
+        {"held: repeat pairs Qt did not mark",
+         {{down, Qt::Key_Z, 1000},
+          {up, Qt::Key_Z, 1660},
+          {down, Qt::Key_Z, 1660},
+          {up, Qt::Key_Z, 1700},
+          {down, Qt::Key_Z, 1700},
+          {up, Qt::Key_Z, 1730}},
+         {{144, 25, 64}, {128, 25, 64}}},
+        {"held: a repeat pair Qt marked",
+         {{down, Qt::Key_Z, 1000},
+          {up, Qt::Key_Z, 1660, Qt::NoModifier, true},
+          {down, Qt::Key_Z, 1660, Qt::NoModifier, true},
+          {up, Qt::Key_Z, 1730}},
+         {{144, 25, 64}, {128, 25, 64}}},
+        {"Alt held: the pedal stays down through its repeats",
+         {{down, Qt::Key_Alt, 1000, alt},
+          {up, Qt::Key_Alt, 1660, alt},
+          {down, Qt::Key_Alt, 1660, alt},
+          {up, Qt::Key_Alt, 1700}},
+         sustain(127) + sustain(0)},
+        {"Alt let go and put down again",
+         {{down, Qt::Key_Alt, 1000, alt},
+          {up, Qt::Key_Alt, 1050, alt},
+          {down, Qt::Key_Alt, 1070, alt},
+          {up, Qt::Key_Alt, 1100}},
+         sustain(127) + sustain(0) + sustain(127) + sustain(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Stamped& k : c.keys) queue(k);
+        EXPECT_EQ(sent(), c.want);
+        EXPECT_FALSE(keyboard->isHeld(0, 25));
+        EXPECT_FALSE(sustainBox()->isChecked());
+    }
+}
+
+// Typed quickly into a box in play mode: every stroke plays, also the second of two zeros.
+TEST_F(KeyboardPanelTest, EveryStrokeTypedQuicklyIntoABoxPlays) {
+    data1Box()->setText("");
+    t.midi.clear();
+    const quint64 start = 5000;
+    int at = 0;
+    for (int qtKey : {Qt::Key_1, Qt::Key_0, Qt::Key_0}) {
+        queue({QEvent::KeyPress, qtKey, start + at}, data1Box());
+        queue({QEvent::KeyRelease, qtKey, start + at + 30}, data1Box());
+        at += 40;
+    }
+    const Msgs want{{144, 61, 64}, {128, 61, 64}, {144, 70, 64}, {128, 70, 64}, {144, 70, 64}, {128, 70, 64}};
+    EXPECT_EQ(sent(), want);
+    EXPECT_EQ(data1Box()->text(), "100");
+}
+
+// A key-up that nothing follows acts as soon as the program gets back to its queue: no timer
+// holds the note-off back.
+TEST_F(KeyboardPanelTest, NoteOffLeavesWithoutWaitingForATimer) {
+    press(Qt::Key_Z);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
+    up.setTimestamp(1234);
+    QApplication::sendEvent(keyboard.get(), &up);
+    QCoreApplication::sendPostedEvents();  // runs no timer
+    EXPECT_EQ(t.midi.messages(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+    EXPECT_FALSE(keyboard->isHeld(0, 25));
+}
+
 TEST_F(KeyboardPanelTest, AKeyUpActsBeforeAnyOtherKey) {
     press(Qt::Key_Z);
     release(Qt::Key_Z);
@@ -361,6 +461,46 @@ TEST_F(KeyboardPanelTest, CtrlKeyPlaysTheKeyLastUnderThePointer) {
     EXPECT_EQ(sent(), (Msgs{{144, 36, 64}}));
     release(Qt::Key_Control, Qt::ControlModifier);
     EXPECT_EQ(sent(), (Msgs{{128, 36, 64}}));
+}
+
+// Key 12 (note 36 on channel 1 in the first set) played by Ctrl or by the mouse, then the set
+// changes under it: letting go ends the note that sounds, not the new set's event on that key.
+TEST_F(KeyboardPanelTest, OnScreenKeyLetGoEndsTheNoteItPlayedWhateverSetIsChosenSince) {
+    const auto ctrlDown = [&] { press(Qt::Key_Control, Qt::ControlModifier); };
+    const auto ctrlUp = [&] { release(Qt::Key_Control); };
+    const auto keyboardLost = [] { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive); };
+    const auto mouseDown12 = [&] { mouseDown(12); };
+    const auto mouseUp12 = [&] { mouseUp(12); };
+    const auto clickSecondSet = [&] { QTest::mouseClick(setButton(1), Qt::LeftButton, Qt::ControlModifier); };
+    const auto typeOffset = [&] { indexOffsetBox()->setText("192"); };
+    const auto loadThirdSet = [&] {
+        t.state.setup.KbdSetBase = 384;
+        keyboard->loadFromRecord();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> play, change, letGo;
+    } cases[] = {
+        {"Ctrl, set button, Ctrl up", ctrlDown, clickSecondSet, ctrlUp},
+        {"Ctrl, set button, keyboard lost", ctrlDown, clickSecondSet, keyboardLost},
+        {"Ctrl, index offset typed, Ctrl up", ctrlDown, typeOffset, ctrlUp},
+        {"Ctrl, setup loaded, keyboard lost", ctrlDown, loadThirdSet, keyboardLost},
+        {"mouse, index offset typed, mouse up", mouseDown12, typeOffset, mouseUp12},
+        {"mouse, setup loaded, mouse up", mouseDown12, loadThirdSet, mouseUp12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setButton(0)->setChecked(true);
+        indexOffsetBox()->setText("0");
+        glide(12, Qt::NoModifier);
+        sent();
+        c.play();
+        EXPECT_EQ(sent(), (Msgs{{144, 36, 64}}));
+        c.change();
+        EXPECT_EQ(sent(), Msgs{});
+        c.letGo();
+        EXPECT_EQ(sent(), (Msgs{{128, 36, 64}}));
+    }
 }
 
 // ---- offsets -------------------------------------------------------------------------------
@@ -697,6 +837,84 @@ TEST_F(KeyboardPanelTest, UpdateShowsTheLoadedSetOffset) {
     EXPECT_EQ(sent(), (Msgs{{147, 97, 64}}));
 }
 
+// A click on a set button applies its set, also on the button already shown as chosen: after
+// an index offset was typed, or a setup with another offset was loaded.
+TEST_F(KeyboardPanelTest, EveryClickOnASetButtonAppliesItsSet) {
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        int click;
+        Msg zPlays;
+    } cases[] = {
+        {"second set chosen, an index offset typed since",
+         [&] {
+             setSet(1);
+             indexOffsetBox()->setText("10");
+         },
+         1,
+         {145, 113, 64}},
+        {"an index offset typed on the first set", [&] { indexOffsetBox()->setText("-5"); }, 0, {144, 25, 64}},
+        {"a setup loaded whose offset is no set",
+         [&] {
+             t.state.setup.KbdSetBase = 100;
+             keyboard->loadFromRecord();
+         },
+         0,
+         {144, 25, 64}},
+        {"a setup loaded with the fourth set",
+         [&] {
+             t.state.setup.KbdSetBase = 576;
+             keyboard->loadFromRecord();
+             indexOffsetBox()->setText("7");
+         },
+         3,
+         {149, 81, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setSet(0);
+        c.before();
+        sent();
+        QRadioButton* button = setButton(c.click);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect box = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, box.center());
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(t.state.setup.KbdSetBase, 192 * c.click);
+        EXPECT_EQ(indexOffsetBox()->text(), QString(" %1").arg(192 * c.click));
+        press(Qt::Key_Z);
+        release(Qt::Key_Z);
+        EXPECT_EQ(sent(), (Msgs{c.zPlays, {c.zPlays[0] - 16, c.zPlays[1], c.zPlays[2]}}));
+    }
+}
+
+// After a load the set buttons and the octave labels show the set the loaded offset is on.
+TEST_F(KeyboardPanelTest, LoadShowsTheSetOfTheLoadedOffset) {
+    const struct {
+        int setBase;
+        int shown;  // -1: no set starts there
+        QString label1;
+    } cases[] = {{384, 2, "396"}, {0, 0, "12"}, {768, 4, "780"}, {100, -1, "12"}, {-192, -1, "12"}, {960, -1, "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setBase);
+        setSet(1);
+        t.state.setup.KbdSetBase = static_cast<std::int16_t>(c.setBase);
+        keyboard->loadFromRecord();
+        for (int set = 0; set < kSetCount; ++set) EXPECT_EQ(setButton(set)->isChecked(), set == c.shown) << set;
+        EXPECT_EQ(octaveLabel(1)->text(), c.label1);
+        EXPECT_EQ(t.state.setup.KbdSetBase, c.setBase);
+    }
+    // A panel first shown after the load shows its set too.
+    t.state.setup.KbdSetBase = 576;
+    KeyboardPanel fresh(t.env);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    EXPECT_TRUE(fresh.findChild<QRadioButton*>(QStringLiteral("setButton3"))->isChecked());
+    EXPECT_FALSE(fresh.findChild<QRadioButton*>(QStringLiteral("setButton0"))->isChecked());
+    EXPECT_EQ(fresh.findChild<QLabel*>(QStringLiteral("octaveLabel1"))->text(), "588");
+}
+
 // Holding Z while the set changes: the auto-repeat (marked, or an unmarked up-and-down pair)
 // plays nothing, and the key-up ends the one note that sounds.
 TEST_F(KeyboardPanelTest, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
@@ -809,8 +1027,22 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpInAPlaceThatPassesNoKeysStillEndsTheNote) {
         focus(c.pressAt);
         atFocus(QEvent::KeyPress);
         atFocus(QEvent::KeyRelease);
-        QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
         EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+    }
+}
+
+// Z let go where its key-up is kept and struck again at once where keys are passed on, all
+// handled back to back: the release elsewhere ends the note, the new stroke plays again.
+TEST_F(KeyboardKeyUpElsewhere, KeyStruckAgainRightAfterAKeyUpElsewherePlaysAgain) {
+    for (const Route& c : routesOut()) {
+        SCOPED_TRACE(c.what);
+        focus(c.pressAt);
+        queue({QEvent::KeyPress, Qt::Key_Z, 1000}, c.pressAt);
+        queue({QEvent::KeyRelease, Qt::Key_Z, 1060}, c.releaseAt);
+        queue({QEvent::KeyPress, Qt::Key_Z, 1085}, c.pressAt);
+        queue({QEvent::KeyRelease, Qt::Key_Z, 1150}, c.pressAt);
+        EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}}));
+        EXPECT_FALSE(keyboard->isHeld(0, 25));
     }
 }
 
@@ -836,7 +1068,6 @@ TEST_F(KeyboardKeyUpElsewhere, OnlyTheKeyWhoseKeyUpWentElsewhereIsEnded) {
     EXPECT_TRUE(keyboard->isHeld(0, 25));
     focus(sliders7.get());
     atFocus(QEvent::KeyRelease);
-    QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
     EXPECT_EQ(sent(), (Msgs{{128, 25, 64}}));
 }
 
@@ -874,7 +1105,6 @@ TEST_F(KeyboardKeyUpElsewhere, ModifierLetGoInAPlaceThatPassesNoKeysStillLetsGo)
             focus(c.pressAt);
             modifierAtFocus(QEvent::KeyPress, m.qtKey, m.mod);
             modifierAtFocus(QEvent::KeyRelease, m.qtKey, m.mod);
-            QTest::qWait(3 * KeyboardPanel::kKeyUpGraceMs);
             EXPECT_EQ(sent(), m.down + m.up);
         }
 }
@@ -921,8 +1151,8 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
     EXPECT_TRUE(sustainBox()->isChecked());
 }
 
-// Ctrl let go where it is passed on, then at once a note key let go elsewhere, both acting
-// only later: the key Ctrl played is released once.
+// Ctrl let go where it is passed on, then at once a note key let go elsewhere, both handled
+// before the program gets back to its queue: the key Ctrl played is released once.
 TEST_F(KeyboardKeyUpElsewhere, CtrlUpPassedOnAndAKeyUpElsewhereReleaseTheCtrlKeyOnce) {
     glide(12, Qt::NoModifier);
     focus(sliders7.get());
@@ -932,8 +1162,6 @@ TEST_F(KeyboardKeyUpElsewhere, CtrlUpPassedOnAndAKeyUpElsewhereReleaseTheCtrlKey
     t.midi.clear();
     modifierAtFocus(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     release(Qt::Key_Z, Qt::NoModifier, plain.get());
-    // Both wait past their grace moment before the program gets to them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * KeyboardPanel::kKeyUpGraceMs));
     EXPECT_EQ(sent(), (Msgs{{128, 36, 64}, {128, 25, 64}}));
 }
 
