@@ -5,13 +5,14 @@ ZELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZELK_BUILD=${ZELK_BUILD:-$ZELK_ROOT/build}
 
 # Debian 12 packages that building and running ZELK need: the compiler and build tools, Qt 6
-# with its translation tools (lupdate, lrelease), RtMidi on ALSA and JACK, and Xvfb with
+# with its translation tools (lupdate, lrelease), RtMidi on ALSA and JACK, Xlib (the keyboard asks
+# X for key repeats without key-ups), and Xvfb with
 # xdpyinfo for scripts/run to start a display when there is none.
 ZELK_RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
-  nlohmann-json3-dev xvfb x11-utils
+  nlohmann-json3-dev libx11-dev xvfb x11-utils
 )
 # What the tests add: the test and benchmark libraries, clang for the fuzzers and the format
 # check, the X tools that drive the program, and the desktop's own checkers and caches for
@@ -19,7 +20,7 @@ ZELK_RUN_PACKAGES=(
 ZELK_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev clang-format clang-tidy
-  xdotool imagemagick libx11-dev
+  xdotool imagemagick
   desktop-file-utils appstream shared-mime-info gtk-update-icon-cache man-db groff-base
 )
 
