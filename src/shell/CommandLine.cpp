@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/CommandLine.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
 #include <filesystem>
 #include <system_error>
 
@@ -8,19 +11,58 @@
 
 namespace zelk {
 
+namespace {
+
+// Each byte becomes the character of the same code and back, so the parser sees the options
+// (all ASCII) as they are and the path comes back byte for byte, whatever its encoding.
+QString fromBytes(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+std::string toBytes(const QString& text) { return text.toLatin1().toStdString(); }
+
+// "-x" for a one-letter name, "--name" for a longer one.
+std::string optionName(const QString& name) { return (name.size() == 1 ? "-" : "--") + toBytes(name); }
+
+}  // namespace
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    // After the first word of the path every argument is part of it: "My -live.stp" unquoted.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+
+    QStringList arguments{QStringLiteral("zelk")};
+    for (const std::string& a : args) arguments << fromBytes(a);
+
     CommandLine commandLine;
-    if (args.size() == 1 && args[0] == "--help") {
+    if (!parser.parse(arguments)) {
+        commandLine.action = CommandLine::UsageError;
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty()) {
+            commandLine.error = "zelk: " + toBytes(parser.errorText());
+        } else {
+            commandLine.error = unknown.size() == 1 ? "zelk: unknown option " : "zelk: unknown options ";
+            for (qsizetype k = 0; k < unknown.size(); ++k)
+                commandLine.error += (k ? ", '" : "'") + optionName(unknown[k]) + "'";
+        }
+        return commandLine;
+    }
+    if (parser.isSet(help)) {
         commandLine.action = CommandLine::Help;
         return commandLine;
     }
-    if (args.size() == 1 && args[0] == "--version") {
+    if (parser.isSet(version)) {
         commandLine.action = CommandLine::Version;
         return commandLine;
     }
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i) commandLine.setupPath += ' ';
-        commandLine.setupPath += args[i];
+    const QStringList words = parser.positionalArguments();
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        if (k) commandLine.setupPath += ' ';
+        commandLine.setupPath += toBytes(words[k]);
     }
     return commandLine;
 }
@@ -36,13 +78,21 @@ std::string absoluteSetupPath(const std::string& path) {
 
 std::string usageText() {
     return "Usage: zelk [SETUP FILE]\n"
-           "       zelk --help | --version\n"
+           "       zelk -- SETUP FILE\n"
+           "       zelk -h | --help | -v | --version\n"
            "\n"
-           "ZELK is a MIDI control surface. All arguments, joined by single blanks, are the path\n"
-           "of a setup file (.stp) to load at start. Without one, ZELK starts with the default\n"
-           "setup and sends no MIDI until a device is chosen in Settings > Midi Setup.\n"
+           "ZELK is a MIDI control surface. The arguments after the options, joined by single\n"
+           "blanks, are the path of a setup file (.stp) to load at start; a path that starts\n"
+           "with \"-\" goes after \"--\". Without one, ZELK starts with the default setup and\n"
+           "sends no MIDI until a device is chosen in Settings > Midi Setup.\n"
            "\n"
-           "Environment: ZELK_MIDI_API=alsa|jack forces the MIDI system.\n";
+           "Options:\n"
+           "  -h, --help     print this usage and exit\n"
+           "  -v, --version  print the version and exit\n"
+           "  --             end of the options: what follows is the setup file's path\n"
+           "\n"
+           "Environment: ZELK_MIDI_API=alsa|jack forces the MIDI system; ZELK_DEBUG=1 shows\n"
+           "Qt's notes and warnings.\n";
 }
 
 std::string versionText() { return std::string("zelk ") + kVersion + "\n"; }

@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
         std::fputs(zelk::versionText().c_str(), stdout);
         return 0;
     }
+    if (commandLine.action == zelk::CommandLine::UsageError) {
+        std::fprintf(stderr, "%s\n%s", commandLine.error.c_str(), zelk::usageText().c_str());
+        return 2;
+    }
 
     if (qEnvironmentVariableIsEmpty("ZELK_DEBUG")) defaultMessageHandler = qInstallMessageHandler(quietMessages);
     // Every argument belongs to the setup path, so Qt is handed none of them.

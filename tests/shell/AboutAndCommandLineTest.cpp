@@ -27,18 +27,69 @@ TEST(CommandLine, ArgumentsJoinIntoOnePath) {
         {{}, CommandLine::Run, ""},
         {{"live.stp"}, CommandLine::Run, "live.stp"},
         {{"/home/u/My", "Setups/live", "set.stp"}, CommandLine::Run, "/home/u/My Setups/live set.stp"},
-        {{"--help"}, CommandLine::Help, ""},
-        {{"--version"}, CommandLine::Version, ""},
-        {{"--help", "x"}, CommandLine::Run, "--help x"},
         {{"a", ""}, CommandLine::Run, "a "},
+        // Once the path has begun, every argument belongs to it.
+        {{"My", "-live.stp"}, CommandLine::Run, "My -live.stp"},
+        {{"live.stp", "--help"}, CommandLine::Run, "live.stp --help"},
+        // After "--" nothing is an option.
+        {{"--", "-odd-name.stp"}, CommandLine::Run, "-odd-name.stp"},
+        {{"--", "--help", "x"}, CommandLine::Run, "--help x"},
+        {{"--", "--"}, CommandLine::Run, "--"},
+        {{"-"}, CommandLine::Run, "-"},
     };
     for (const auto& r : rows) {
         const CommandLine cl = parseCommandLine(r.args);
         EXPECT_EQ(cl.action, r.action) << r.path;
         EXPECT_EQ(cl.setupPath, r.path);
+        EXPECT_EQ(cl.error, "");
     }
-    EXPECT_NE(versionText().find(kVersion), std::string::npos);
-    EXPECT_NE(usageText().find("zelk [SETUP FILE]"), std::string::npos);
+}
+
+TEST(CommandLine, HelpAndVersionInShortAndLongForm) {
+    const struct {
+        std::vector<std::string> args;
+        CommandLine::Action action;
+    } rows[] = {
+        {{"--help"}, CommandLine::Help},       {{"-h"}, CommandLine::Help},
+        {{"--version"}, CommandLine::Version}, {{"-v"}, CommandLine::Version},
+        {{"-h", "x"}, CommandLine::Help},      {{"--version", "a.stp"}, CommandLine::Version},
+        {{"-hv"}, CommandLine::Help},
+    };
+    for (const auto& r : rows) {
+        const CommandLine cl = parseCommandLine(r.args);
+        EXPECT_EQ(cl.action, r.action) << r.args[0];
+        EXPECT_EQ(cl.setupPath, "");
+    }
+    EXPECT_EQ(versionText(), std::string("zelk ") + kVersion + "\n");
+    const std::string usage = usageText();
+    for (const char* s : {"zelk [SETUP FILE]", "zelk -- SETUP FILE", "-h, --help", "-v, --version", "ZELK_MIDI_API"})
+        EXPECT_NE(usage.find(s), std::string::npos) << s;
+}
+
+TEST(CommandLine, AnUnknownOptionIsAUsageErrorThatNamesIt) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } rows[] = {
+        {{"--bogus"}, "zelk: unknown option '--bogus'"},
+        {{"-x", "live.stp"}, "zelk: unknown option '-x'"},
+        {{"-hx"}, "zelk: unknown option '-x'"},
+        {{"--nope", "--", "a"}, "zelk: unknown option '--nope'"},
+        {{"-q", "--quiet"}, "zelk: unknown options '-q', '--quiet'"},
+        {{"--caf\xe9"}, "zelk: unknown option '--caf\xe9'"},
+    };
+    for (const auto& r : rows) {
+        const CommandLine cl = parseCommandLine(r.args);
+        EXPECT_EQ(cl.action, CommandLine::UsageError) << r.error;
+        EXPECT_EQ(cl.error, r.error);
+        EXPECT_EQ(cl.setupPath, "");
+    }
+    // A value given to an option that takes none.
+    const CommandLine cl = parseCommandLine({"--help=yes"});
+    EXPECT_EQ(cl.action, CommandLine::UsageError);
+    EXPECT_NE(cl.error.find("zelk: "), std::string::npos);
+    EXPECT_NE(cl.error.find("help"), std::string::npos) << cl.error;
+    EXPECT_EQ(cl.error.find('\n'), std::string::npos);
 }
 
 TEST(CommandLine, ARelativeSetupPathIsTakenFromTheWorkingFolder) {
