@@ -67,13 +67,30 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return commandLine;
 }
 
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseCommandLine(args);
+}
+
 std::string absoluteSetupPath(const std::string& path) {
     if (path.empty()) return path;
-    const std::filesystem::path p(path);
-    if (p.is_absolute()) return path;
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(p, ec);
-    return ec ? path : abs.lexically_normal().string();
+    fs::path p(path);
+    if (!p.is_absolute()) {
+        p = fs::current_path(ec) / p;
+        if (ec) return path;
+    }
+    // Cleaning ".." as text would go up from the link, not from the folder it leads to.
+    bool goesUp = false;
+    for (const fs::path& part : p) goesUp = goesUp || part == "..";
+    if (!goesUp) return p.lexically_normal().string();
+    const fs::path name = p.filename();
+    if (name.empty() || name == "." || name == "..") return p.string();
+    const fs::path folder = fs::canonical(p.parent_path(), ec);
+    // A folder that cannot be resolved: the path as given, so the load names what is missing.
+    return ec ? p.string() : (folder / name).string();
 }
 
 std::string usageText() {

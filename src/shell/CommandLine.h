@@ -17,8 +17,12 @@ struct CommandLine {
 
 // `args` excludes the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
-// A relative setup path made absolute against the working folder, so that the setup's folder
-// (where the next Save starts) is known; an empty or absolute path comes back unchanged.
+// main()'s arguments, the program name first, taken as the bytes they are.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+// The setup path made absolute, so that the setup's folder (where the next Save starts) is
+// known: a relative one is taken from the working folder. "." and doubled separators go; a
+// ".." is resolved as the system does, after the symbolic link before it (the folder is
+// resolved, the file keeps the name given). An empty path comes back unchanged.
 std::string absoluteSetupPath(const std::string& path);
 std::string usageText();
 std::string versionText();

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "midi/MidiPort.h"
 #include "midi/SystemMidiService.h"
@@ -53,9 +52,8 @@ void closeOnSignals(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
-    const zelk::CommandLine commandLine = zelk::parseCommandLine(args);
+    // The path keeps the arguments' bytes: a file name need not be valid in any encoding.
+    const zelk::CommandLine commandLine = zelk::parseCommandLine(argc, argv);
     if (commandLine.action == zelk::CommandLine::Help) {
         std::fputs(zelk::usageText().c_str(), stdout);
         return 0;

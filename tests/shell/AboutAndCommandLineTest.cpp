@@ -11,10 +11,14 @@
 #include "Version.h"
 #include "shell/AboutWindow.h"
 #include "shell/CommandLine.h"
+#include "shell/ShellFixture.h"
 #include "support/Controls.h"
 
 using namespace zelk;
 using zelk::test::control;
+using zelk::test::savedSetup;
+using zelk::test::Shell;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -93,11 +97,67 @@ TEST(CommandLine, AnUnknownOptionIsAUsageErrorThatNamesIt) {
 }
 
 TEST(CommandLine, ARelativeSetupPathIsTakenFromTheWorkingFolder) {
-    const std::string cwd = std::filesystem::current_path().string();
+    const std::string cwd = fs::current_path().string();
     EXPECT_EQ(absoluteSetupPath("live.stp"), cwd + "/live.stp");
     EXPECT_EQ(absoluteSetupPath("./sets/my live.stp"), cwd + "/sets/my live.stp");
+    EXPECT_EQ(absoluteSetupPath("sets//./live.stp"), cwd + "/sets/live.stp");
     EXPECT_EQ(absoluteSetupPath("/x/live.stp"), "/x/live.stp");
     EXPECT_EQ(absoluteSetupPath(""), "");
+}
+
+// The working folder is `folder` while it lives.
+struct InFolder {
+    explicit InFolder(const fs::path& folder) : old(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(old); }
+    fs::path old;
+};
+
+// "ln/../a.stp" with ln a link to sets/inner names sets/a.stp, as the shell opens it; a path
+// without ".." keeps the link's name.
+TEST(CommandLine, ADotDotAfterALinkGoesUpFromTheFolderTheLinkLeadsTo) {
+    Shell s;
+    const fs::path root = fs::canonical(s.dir.path().toStdString());
+    fs::create_directories(root / "sets" / "inner");
+    fs::create_directories(root / "work");
+    fs::create_directory_symlink(root / "sets" / "inner", root / "work" / "ln");
+    ASSERT_TRUE(writeSetupFile((root / "sets" / "a.stp").string(), savedSetup({3})));
+    const fs::path expected = root / "sets" / "a.stp";
+
+    InFolder in(root / "work");
+    const char* argv[] = {"zelk", "ln/../a.stp"};
+    const CommandLine cl = parseCommandLine(2, argv);
+    const std::string path = absoluteSetupPath(cl.setupPath);
+    EXPECT_EQ(path, expected.string());
+    EXPECT_EQ(absoluteSetupPath((root / "work" / "ln" / ".." / "a.stp").string()), expected.string());
+    EXPECT_EQ(absoluteSetupPath("ln/./b.stp"), (root / "work" / "ln" / "b.stp").string());
+
+    s.main->startUp(path);
+    EXPECT_TRUE(s.prompts.messages.empty()) << s.prompts.messages.front();
+    EXPECT_EQ(s.aboutShown, 0);
+    EXPECT_EQ(s.mainCaption(), "a - ZELK");
+    EXPECT_EQ(s.state.fileDir, (root / "sets").string() + "/");
+    EXPECT_TRUE(s.main->panelSwitch(3));
+}
+
+// A Latin-1 file name is not UTF-8; its bytes reach the file system unchanged.
+TEST(CommandLine, AFileNameThatIsNotUtf8KeepsItsBytesAndLoads) {
+    Shell s;
+    const fs::path root = fs::canonical(s.dir.path().toStdString());
+    const std::string name = "caf\xe9 live.stp";
+    ASSERT_TRUE(writeSetupFile(root.string() + "/" + name, savedSetup({1})));
+
+    InFolder in(root);
+    const char* argv[] = {"zelk", "caf\xe9", "live.stp"};
+    const CommandLine cl = parseCommandLine(3, argv);
+    EXPECT_EQ(cl.setupPath, name);
+    const std::string path = absoluteSetupPath(cl.setupPath);
+    EXPECT_EQ(path, root.string() + "/" + name);
+
+    s.main->startUp(path);
+    EXPECT_TRUE(s.prompts.messages.empty()) << s.prompts.messages.front();
+    EXPECT_EQ(s.aboutShown, 0);
+    EXPECT_EQ(s.state.fileName, path);
+    EXPECT_TRUE(s.main->panelSwitch(1));
 }
 
 TEST(About, TitleCarriesTheProjectVersion) {
