@@ -13,19 +13,10 @@
 #include "model/AppState.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "shell/QtMessages.h"
 #include "ui/QtPrompts.h"
 
 namespace {
-// Nothing reaches the terminal in normal use: Qt's notes and warnings (a missing runtime
-// directory, a platform plugin's limits) are dropped unless ZELK_DEBUG is set.
-QtMessageHandler defaultMessageHandler = nullptr;
-void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtCriticalMsg && type != QtFatalMsg) return;
-    if (defaultMessageHandler)
-        defaultMessageHandler(type, context, text);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
 // SIGTERM and SIGINT (a session ending, a kill) close the main window like its close box,
 // so sounding notes are turned off and the device is closed. The handler only writes a byte.
 int signalPipe[2] = {-1, -1};
@@ -67,10 +58,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (qEnvironmentVariableIsEmpty("ZELK_DEBUG")) defaultMessageHandler = qInstallMessageHandler(quietMessages);
-    // Every argument belongs to the setup path, so Qt is handed none of them.
+    zelk::installQtMessageHandler(!qEnvironmentVariableIsEmpty("ZELK_DEBUG"));
+    // Every argument belongs to the setup path, so Qt is handed none of them. Opening the
+    // display fails with one line that says why, and status 1.
     int qtArgc = 1;
+    zelk::beginOpeningDisplay();
     QApplication app(qtArgc, argv);
+    zelk::endOpeningDisplay();
     QApplication::setApplicationName(QStringLiteral("ZELK"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.zelk.ZELK"));
 

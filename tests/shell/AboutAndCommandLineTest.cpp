@@ -11,6 +11,7 @@
 #include "Version.h"
 #include "shell/AboutWindow.h"
 #include "shell/CommandLine.h"
+#include "shell/QtMessages.h"
 #include "shell/ShellFixture.h"
 #include "support/Controls.h"
 
@@ -158,6 +159,31 @@ TEST(CommandLine, AFileNameThatIsNotUtf8KeepsItsBytesAndLoads) {
     EXPECT_EQ(s.aboutShown, 0);
     EXPECT_EQ(s.state.fileName, path);
     EXPECT_TRUE(s.main->panelSwitch(1));
+}
+
+// The line said when the display cannot be opened: which display, and why.
+TEST(DisplayFailure, OneLineNamesTheDisplayAndWhy) {
+    const std::vector<PlatformNote> xcb = {
+        {"qt.qpa.xcb", "could not connect to display :7"},
+        {"qt.qpa.plugin", "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."}};
+    EXPECT_EQ(displayFailureLine(xcb, ":7", ""),
+              "zelk: cannot open the display ':7' (no X server answers there); set DISPLAY or run ZELK inside a "
+              "desktop session");
+    const std::vector<PlatformNote> both = {{"qt.qpa.wayland", "Failed to create wl_display (No such file)"},
+                                            {"qt.qpa.xcb", "could not connect to display :7"}};
+    EXPECT_EQ(displayFailureLine(both, ":7", "wayland-1"),
+              "zelk: cannot open the display ':7' or 'wayland-1' (no X server or Wayland compositor answers); set "
+              "DISPLAY or run ZELK inside a desktop session");
+    EXPECT_EQ(displayFailureLine({{"qt.qpa.wayland", "Failed to create wl_display"}}, "", "wayland-1"),
+              "zelk: cannot open the display 'wayland-1' (no Wayland compositor answers there); set DISPLAY or run "
+              "ZELK inside a desktop session");
+    EXPECT_EQ(displayFailureLine(xcb, "", ""),
+              "zelk: cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set); run ZELK inside a desktop "
+              "session or set DISPLAY");
+    // The plugin itself did not start: Qt's reason is given.
+    EXPECT_EQ(displayFailureLine({{"qt.qpa.plugin", "Could not find the Qt platform plugin \"x\" in \"\""}}, ":0", ""),
+              "zelk: cannot open the display ':0' (Could not find the Qt platform plugin \"x\" in \"\"); set "
+              "ZELK_DEBUG=1 to see Qt's messages");
 }
 
 TEST(About, TitleCarriesTheProjectVersion) {
