@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QIcon>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -81,13 +80,6 @@ void placeCheckBox(QCheckBox* w, int left, int top, int width, int height, int m
     w->setGeometry(r);
 }
 
-// The style's icon is made only when the theme has none: making it reads image files.
-QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    if (icon.isNull() || icon.availableSizes().isEmpty()) icon = style->standardIcon(fallback);
-    return icon;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
@@ -95,7 +87,6 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
                                                                                               board_, nullptr, {}} {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromStdString(state_.mainCaption));
-    setWindowIcon(appIcon());
 
     // MIDI errors of open and close are shown in a plain box; the operation waits for it.
     port_.onError = [this](const std::string& text) { prompts_.message(text); };
@@ -145,14 +136,11 @@ void MainWindow::buildButtonArea() {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         return b;
     };
-    openSetupButton_ =
-        iconButton("openSetupButton", "load", themeIcon("document-open", QStyle::SP_DialogOpenButton, style()));
+    openSetupButton_ = iconButton("openSetupButton", "load", resourceIcon("document-open"));
     openSetupButton_->setGeometry(twipRect(90, 90, 465, 495));
-    saveSetupButton_ =
-        iconButton("saveSetupButton", "save", themeIcon("document-save", QStyle::SP_DialogSaveButton, style()));
+    saveSetupButton_ = iconButton("saveSetupButton", "save", resourceIcon("document-save"));
     saveSetupButton_->setGeometry(twipRect(600, 90, 465, 495));
-    midiSetupButton_ =
-        iconButton("midiSetupButton", "MIDI setup", themeIcon("audio-card", QStyle::SP_DriveNetIcon, style()));
+    midiSetupButton_ = iconButton("midiSetupButton", "MIDI setup", resourceIcon("midi-setup"));
     midiSetupButton_->setGeometry(twipRect(90, 660, 1005, 615));
 
     auto* panelsGroup = new QGroupBox(QStringLiteral("Panels"), buttonArea_);

@@ -11,6 +11,7 @@
 #include "midi/MidiPort.h"
 #include "midi/SystemMidiService.h"
 #include "model/AppState.h"
+#include "shell/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/QtMessages.h"
@@ -65,8 +66,7 @@ int main(int argc, char** argv) {
     zelk::beginOpeningDisplay();
     QApplication app(qtArgc, argv);
     zelk::endOpeningDisplay();
-    QApplication::setApplicationName(QStringLiteral("ZELK"));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.zelk.ZELK"));
+    zelk::prepareApplication();
 
     std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
     zelk::AppState state;

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the running program says about itself once its QApplication exists: its names for the
+// desktop, and its icon, which every window without one of its own shows.
+
+namespace zelk {
+
+void prepareApplication();
+
+}  // namespace zelk
