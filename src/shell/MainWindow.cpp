@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -199,6 +200,12 @@ void MainWindow::buildMenus() {
     openSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     saveSetupAction_ = addMenuAction(file, QStringLiteral("saveSetupAction"), QStringLiteral("&Save Setup"));
     saveSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    recentSetupsMenu_ = file->addMenu(QStringLiteral("Recent Setups"));
+    recentSetupsMenu_->setObjectName(QStringLiteral("recentSetupsMenu"));
+    recentSetupsEnd_ = recentSetupsMenu_->addSeparator();
+    clearRecentSetupsAction_ = addMenuAction(recentSetupsMenu_, QStringLiteral("clearRecentSetupsAction"),
+                                             QStringLiteral("Clear Recent Setups"));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     showToolbarsAction_ =
@@ -236,6 +243,11 @@ void MainWindow::connectOptions() {
     connect(openSetupAction_, &QAction::triggered, this, [this] { openSetup(*this); });
     connect(saveSetupButton_, &QAbstractButton::clicked, this, [this] { saveSetup(*this); });
     connect(saveSetupAction_, &QAction::triggered, this, [this] { saveSetup(*this); });
+    connect(recentSetupsMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentSetupsMenu);
+    connect(clearRecentSetupsAction_, &QAction::triggered, this, [this] {
+        recentSetups_.clear();
+        fillRecentSetupsMenu();
+    });
     connect(midiSetupButton_, &QAbstractButton::clicked, this, &MainWindow::showMidiDeviceDialog);
     connect(midiSetupAction_, &QAction::triggered, this, &MainWindow::showMidiDeviceDialog);
     connect(openBoardButton_, &QAbstractButton::clicked, this, [this] { board_.open(); });
@@ -322,6 +334,24 @@ void MainWindow::startUp(const std::string& commandLinePath) {
     showAbout(nullptr);
     fillDefaultSetup(state_.setup);
     setUpdateAlways(false);
+}
+
+void MainWindow::fillRecentSetupsMenu() {
+    recentSetups_.forgetMissing();
+    for (QAction* a : recentSetupActions_) delete a;
+    recentSetupActions_.clear();
+    int n = 0;
+    for (const std::string& path : recentSetups_.paths()) {
+        ++n;
+        QString shown = QString::fromStdString(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(n).arg(shown), recentSetupsMenu_);
+        a->setObjectName(QStringLiteral("recentSetupAction%1").arg(n));
+        recentSetupsMenu_->insertAction(recentSetupsEnd_, a);
+        connect(a, &QAction::triggered, this, [this, path] { openRecentSetup(*this, path); });
+        recentSetupActions_.push_back(a);
+    }
+    clearRecentSetupsAction_->setEnabled(n > 0);
 }
 
 bool MainWindow::updateOption() const { return updateOptionBox_->isChecked(); }

@@ -102,6 +102,7 @@ bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error
     state.setup = std::move(rec.value());
     state.fileName = path;
     applySetup(main);
+    main.recentSetups().add(path);
     return true;
 }
 
@@ -110,11 +111,20 @@ void openSetup(MainWindow& main) {
     main.setupDialogFileName = state.fileDir + "*.stp";
     const std::optional<std::string> chosen = main.prompts().openFile("Open Setup", main.setupDialogFileName);
     if (!chosen || chosen->empty()) return;
-    main.setupDialogFileName = *chosen;
+    openSetupFile(main, *chosen);
+}
+
+bool openSetupFile(MainWindow& main, const std::string& path) {
+    main.setupDialogFileName = path;
     std::string error;
-    if (!loadSetupFile(main, *chosen, error))
-        main.prompts().message("The setup file \"" + *chosen + "\" could not be loaded: " + error +
-                               "\nThe current setup is unchanged.");
+    if (loadSetupFile(main, path, error)) return true;
+    main.prompts().message("The setup file \"" + path + "\" could not be loaded: " + error +
+                           "\nThe current setup is unchanged.");
+    return false;
+}
+
+void openRecentSetup(MainWindow& main, const std::string& path) {
+    if (!openSetupFile(main, path)) main.recentSetups().remove(path);
 }
 
 void saveSetup(MainWindow& main) {
@@ -136,6 +146,7 @@ void saveSetup(MainWindow& main) {
     state.fileName = *chosen;
     splitFileName(state.fileName, state.fileTitle, state.fileDir);
     setTitles(main, titlePrefix(state.fileTitle));
+    main.recentSetups().add(*chosen);
 }
 
 }  // namespace zelk

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     zelk::QtPrompts prompts;
     zelk::MainWindow mainWindow(state, port, prompts);
     prompts.setParent(&mainWindow);
+    mainWindow.recentSetups().keepIn(zelk::openSettings());
     closeOnSignals(mainWindow);
     mainWindow.startUp(zelk::absoluteSetupPath(commandLine.setupPath));
     if (mainWindow.ended()) return 0;
