@@ -3,6 +3,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QStringList>
 #include <filesystem>
 #include <system_error>
@@ -22,6 +23,13 @@ std::string toBytes(const QString& text) { return text.toLatin1().toStdString();
 
 // "-x" for a one-letter name, "--name" for a longer one.
 std::string optionName(const QString& name) { return (name.size() == 1 ? "-" : "--") + toBytes(name); }
+
+// A text of the command line in the translation's words, with "%1" replaced by `bytes` as they are.
+std::string text(const char* source, const std::string& bytes = {}) {
+    std::string out = QCoreApplication::translate("CommandLine", source).toStdString();
+    if (const auto at = out.find("%1"); at != std::string::npos) out.replace(at, 2, bytes);
+    return out;
+}
 
 }  // namespace
 
@@ -43,11 +51,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         commandLine.action = CommandLine::UsageError;
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty()) {
-            commandLine.error = "zelk: " + toBytes(parser.errorText());
+            commandLine.error = text(QT_TRANSLATE_NOOP("CommandLine", "zelk: %1"), toBytes(parser.errorText()));
         } else {
-            commandLine.error = unknown.size() == 1 ? "zelk: unknown option " : "zelk: unknown options ";
-            for (qsizetype k = 0; k < unknown.size(); ++k)
-                commandLine.error += (k ? ", '" : "'") + optionName(unknown[k]) + "'";
+            std::string names;
+            for (qsizetype k = 0; k < unknown.size(); ++k) names += (k ? ", '" : "'") + optionName(unknown[k]) + "'";
+            commandLine.error = unknown.size() == 1
+                                    ? text(QT_TRANSLATE_NOOP("CommandLine", "zelk: unknown option %1"), names)
+                                    : text(QT_TRANSLATE_NOOP("CommandLine", "zelk: unknown options %1"), names);
         }
         return commandLine;
     }
@@ -94,22 +104,23 @@ std::string absoluteSetupPath(const std::string& path) {
 }
 
 std::string usageText() {
-    return "Usage: zelk [SETUP FILE]\n"
-           "       zelk -- SETUP FILE\n"
-           "       zelk -h | --help | -v | --version\n"
-           "\n"
-           "ZELK is a MIDI control surface. The arguments after the options, joined by single\n"
-           "blanks, are the path of a setup file (.stp) to load at start; a path that starts\n"
-           "with \"-\" goes after \"--\". Without one, ZELK starts with the default setup and\n"
-           "sends no MIDI until a device is chosen in Settings > Midi Setup.\n"
-           "\n"
-           "Options:\n"
-           "  -h, --help     print this usage and exit\n"
-           "  -v, --version  print the version and exit\n"
-           "  --             end of the options: what follows is the setup file's path\n"
-           "\n"
-           "Environment: ZELK_MIDI_API=alsa|jack forces the MIDI system; ZELK_DEBUG=1 shows\n"
-           "Qt's notes and warnings.\n";
+    return text(QT_TRANSLATE_NOOP("CommandLine",
+                                  "Usage: zelk [SETUP FILE]\n"
+                                  "       zelk -- SETUP FILE\n"
+                                  "       zelk -h | --help | -v | --version\n"
+                                  "\n"
+                                  "ZELK is a MIDI control surface. The arguments after the options, joined by single\n"
+                                  "blanks, are the path of a setup file (.stp) to load at start; a path that starts\n"
+                                  "with \"-\" goes after \"--\". Without one, ZELK starts with the default setup and\n"
+                                  "sends no MIDI until a device is chosen in Settings > Midi Setup.\n"
+                                  "\n"
+                                  "Options:\n"
+                                  "  -h, --help     print this usage and exit\n"
+                                  "  -v, --version  print the version and exit\n"
+                                  "  --             end of the options: what follows is the setup file's path\n"
+                                  "\n"
+                                  "Environment: ZELK_MIDI_API=alsa|jack forces the MIDI system; ZELK_DEBUG=1 shows\n"
+                                  "Qt's notes and warnings.\n"));
 }
 
 std::string versionText() { return std::string("zelk ") + kVersion + "\n"; }

@@ -104,7 +104,9 @@ private:
     void applyHeight();
     // Lists the recent setups that are still there, numbered, before "Clear Recent Setups".
     void fillRecentSetupsMenu();
-    QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, bool checkable = false);
+    // An item of `menu` whose tool tip and status tip are `tip`.
+    QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, const QString& tip,
+                           bool checkable = false);
 
     AppState& state_;
     MidiPort& port_;

@@ -2,6 +2,7 @@
 #include "shell/QtMessages.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
@@ -59,23 +60,37 @@ void endOpeningDisplay() {
 std::string displayFailureLine(const std::vector<PlatformNote>& notes, const std::string& display,
                                const std::string& waylandDisplay) {
     if (display.empty() && waylandDisplay.empty())
-        return "zelk: cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-               "run ZELK inside a desktop session or set DISPLAY";
-    std::string names;
-    if (!display.empty()) names = "'" + display + "'";
-    if (!waylandDisplay.empty()) names += (names.empty() ? "'" : " or '") + waylandDisplay + "'";
+        return QCoreApplication::translate("QtMessages",
+                                           "zelk: cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                           "run ZELK inside a desktop session or set DISPLAY")
+            .toStdString();
+    const QString x = QString::fromLocal8Bit(display);
+    const QString wayland = QString::fromLocal8Bit(waylandDisplay);
+    const QString names = x.isEmpty() ? QStringLiteral("'%1'").arg(wayland)
+                          : wayland.isEmpty()
+                              ? QStringLiteral("'%1'").arg(x)
+                              : QCoreApplication::translate("QtMessages", "'%1' or '%2'").arg(x, wayland);
     bool noAnswer = false;
     for (const PlatformNote& n : notes) noAnswer = noAnswer || isConnectionNote(n);
     if (noAnswer) {
-        const char* who = waylandDisplay.empty() ? "no X server answers there"
-                          : display.empty()      ? "no Wayland compositor answers there"
-                                                 : "no X server or Wayland compositor answers";
-        return "zelk: cannot open the display " + names + " (" + who +
-               "); set DISPLAY or run ZELK inside a desktop session";
+        const QString who =
+            wayland.isEmpty() ? QCoreApplication::translate("QtMessages", "no X server answers there")
+            : x.isEmpty()     ? QCoreApplication::translate("QtMessages", "no Wayland compositor answers there")
+                              : QCoreApplication::translate("QtMessages", "no X server or Wayland compositor answers");
+        return QCoreApplication::translate(
+                   "QtMessages",
+                   "zelk: cannot open the display %1 (%2); set DISPLAY or run ZELK inside a desktop session")
+            .arg(names, who)
+            .toStdString();
     }
     // Not a display that does not answer: the platform plugin itself could not be started.
-    const std::string why = notes.empty() ? "no Qt platform plugin could be started" : notes.back().text;
-    return "zelk: cannot open the display " + names + " (" + why + "); set ZELK_DEBUG=1 to see Qt's messages";
+    const QString why = notes.empty()
+                            ? QCoreApplication::translate("QtMessages", "no Qt platform plugin could be started")
+                            : QString::fromStdString(notes.back().text);
+    return QCoreApplication::translate("QtMessages",
+                                       "zelk: cannot open the display %1 (%2); set ZELK_DEBUG=1 to see Qt's messages")
+        .arg(names, why)
+        .toStdString();
 }
 
 }  // namespace zelk
