@@ -5,12 +5,13 @@ ZELK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZELK_BUILD=${ZELK_BUILD:-$ZELK_ROOT/build}
 
 # Debian 12 packages that building and running ZELK need: the compiler and build tools, Qt 6
-# with its translation tools (lupdate, lrelease), RtMidi on ALSA and JACK, Xlib (the keyboard asks
+# with SVG (the icons built into the program) and its translation tools (lupdate and lrelease,
+# with their CMake support from qt6-tools-dev), RtMidi on ALSA and JACK, Xlib (the keyboard asks
 # X for key repeats without key-ups), and Xvfb with
 # xdpyinfo for scripts/run to start a display when there is none.
 ZELK_RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev qt6-svg-dev libgl-dev
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   nlohmann-json3-dev libx11-dev xvfb x11-utils
 )

@@ -99,12 +99,18 @@ private:
     Bytes out_;
 };
 
+// Says what to do: a comment is shortened in its box, but the Copy Board's text is only ever
+// added to or cleared (typing in the board does not change what is saved).
 Error textTooLong(const Field& f, std::size_t len) {
-    std::string what = std::string(f.name) == "BoardText" ? std::string("The Copy Board text (BoardText)")
-                                                          : "The comment " + std::to_string(f.entry) + " of panel " +
-                                                                std::to_string(f.panel) + " (" + f.describe() + ")";
-    return Error{what + " is " + std::to_string(len) +
-                 " bytes long; a setup file holds at most 65535 bytes per text. Shorten it and save again."};
+    const bool board = std::string(f.name) == "BoardText";
+    std::string what = board ? std::string("The Copy Board text (BoardText)")
+                             : "The comment " + std::to_string(f.entry) + " of panel " + std::to_string(f.panel) +
+                                   " (" + f.describe() + ")";
+    const char* advice = board ? " Copy what you want to keep out of the Copy Board (Open CopyBoard), empty it with "
+                                 "Clear CopyBoard, then save again."
+                               : " Shorten it and save again.";
+    return Error{what + " is " + std::to_string(len) + " bytes long; a setup file holds at most 65535 bytes per text." +
+                 advice};
 }
 
 // ---------------------------------------------------------------- reading

@@ -18,7 +18,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("aboutWindow"));
-    setWindowTitle(QStringLiteral("About Brondavel"));
+    setWindowTitle(tr("About Brondavel"));
     setFixedSize(twipsToPx(6015), twipsToPx(5700));
     QFont base = font();
     base.setPointSizeF(9.75);
@@ -28,7 +28,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     picture->setObjectName(QStringLiteral("picture"));
     picture->setGeometry(twipRect(0, 30, 6015, 4545));
 
-    titleLabel_ = new QLabel(QStringLiteral("ZELK ver.%1").arg(QString::fromLatin1(kVersion)), this);
+    titleLabel_ = new QLabel(tr("ZELK ver.%1").arg(QString::fromLatin1(kVersion)), this);
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     QFont title = base;
     title.setPointSizeF(13.5);
@@ -44,12 +44,12 @@ AboutWindow::AboutWindow(QWidget* parent)
         const char* text;
         int left, top;
     } lines[] = {
-        {"summaryLabel", "A MIDI control surface", 1140, 4920},
-        {"contentsLabel", "sliders, XY pads and a keyboard", 1080, 5190},
-        {"clickHintLabel", "click to go on", 2250, 5430},
+        {"summaryLabel", QT_TR_NOOP("A MIDI control surface"), 1140, 4920},
+        {"contentsLabel", QT_TR_NOOP("sliders, XY pads and a keyboard"), 1080, 5190},
+        {"clickHintLabel", QT_TR_NOOP("click to go on"), 2250, 5430},
     };
     for (const auto& l : lines) {
-        auto* label = new QLabel(QString::fromLatin1(l.text), this);
+        auto* label = new QLabel(tr(l.text), this);
         label->setObjectName(QString::fromLatin1(l.name));
         label->setFont(small);
         label->adjustSize();

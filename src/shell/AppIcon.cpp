@@ -3,34 +3,40 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QString>
+#include <QSvgRenderer>
+#include <initializer_list>
+
+// The resources live in a static library, whose registration the linker would drop unseen.
+static void registerIcons() { Q_INIT_RESOURCE(zelk); }
 
 namespace zelk {
 
 namespace {
-// Three slider thumbs on a dark rounded square, as in data/io.github.zelk.ZELK.svg.
-QPixmap paintIcon(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2b, 0x2f, 0x55));
-    p.drawRoundedRect(QRectF(4, 4, 56, 56), 10, 10);
-    p.setPen(QPen(QColor(0x9a, 0xa3, 0xd0), 3, Qt::SolidLine, Qt::RoundCap));
-    for (int x : {18, 32, 46}) p.drawLine(x, 14, x, 50);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xff, 0xa0, 0x30));
-    const int thumbs[3] = {38, 22, 30};
-    for (int k = 0; k < 3; ++k) p.drawRoundedRect(QRectF(11 + 14 * k, thumbs[k] - 4, 14, 8), 2, 2);
-    return pm;
+
+// The picture at `path` drawn at each of `sizes`; a picture that cannot be read gives a null icon.
+QIcon drawnIcon(const QString& path, std::initializer_list<int> sizes) {
+    registerIcons();
+    QSvgRenderer svg(path);
+    QIcon icon;
+    if (!svg.isValid()) return icon;
+    for (int s : sizes) {
+        QPixmap pm(s, s);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
+
 }  // namespace
 
-QIcon appIcon() {
-    QIcon painted;
-    for (int s : {16, 32, 48, 64, 128}) painted.addPixmap(paintIcon(s));
-    return QIcon::fromTheme(QStringLiteral("io.github.zelk.ZELK"), painted);
+QIcon appIcon() { return drawnIcon(QStringLiteral(":/icons/io.github.zelk.ZELK.svg"), {16, 24, 32, 48, 64, 128, 256}); }
+
+QIcon resourceIcon(const char* name) {
+    return drawnIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(name)), {16, 24, 32, 48});
 }
 
 }  // namespace zelk

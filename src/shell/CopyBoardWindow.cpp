@@ -12,13 +12,16 @@ namespace zelk {
 CopyBoardWindow::CopyBoardWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("copyBoardWindow"));
-    setWindowTitle(QStringLiteral("Slider Copy Board"));
+    setWindowTitle(tr("Slider Copy Board"));
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(twipRect(1515, 5025, 10440, 6660));
     setMinimumSize(twipsToPx(1800), twipsToPx(1800));
 
     textBox_ = new QPlainTextEdit(this);
     textBox_->setObjectName(QStringLiteral("textBox"));
+    textBox_->setToolTip(
+        tr("The texts the panels exported: select and copy them from here. Typing here does not "
+           "change the text the setup saves."));
     textBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
     textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

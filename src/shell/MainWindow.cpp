@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QIcon>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -39,15 +39,24 @@ struct PanelSwitchPlace {
     int left, top, width, height;
 };
 constexpr PanelSwitchPlace kPanelSwitchPlaces[kPanelCount] = {
-    {"Sldr1", "Sliders 1", 270, 270, 675, 195},
-    {"Sdr2", "Sliders 2", 270, 480, 705, 195},
-    {"Sldr3", "Sliders 3", 270, 690, 705, 195},
-    {"Sldr4", "Sliders 4", 270, 900, 705, 195},
-    {"14bit1", "14 bit Sliders 1", 1200, 420, 795, 195},
-    {"14bit2", "14 bit Sliders 2", 1200, 720, 795, 195},
-    {"XYin1", "XYin 1", 2160, 420, 795, 195},
-    {"XYin2", "XYin 2", 2160, 720, 765, 195},
-    {"Keyboard", "Midi Keyboard", 3000, 540, 1035, 195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "Sldr1"), QT_TRANSLATE_NOOP("zelk::MainWindow", "Sliders 1"), 270, 270, 675,
+     195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "Sdr2"), QT_TRANSLATE_NOOP("zelk::MainWindow", "Sliders 2"), 270, 480, 705,
+     195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "Sldr3"), QT_TRANSLATE_NOOP("zelk::MainWindow", "Sliders 3"), 270, 690, 705,
+     195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "Sldr4"), QT_TRANSLATE_NOOP("zelk::MainWindow", "Sliders 4"), 270, 900, 705,
+     195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "14bit1"), QT_TRANSLATE_NOOP("zelk::MainWindow", "14 bit Sliders 1"), 1200,
+     420, 795, 195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "14bit2"), QT_TRANSLATE_NOOP("zelk::MainWindow", "14 bit Sliders 2"), 1200,
+     720, 795, 195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "XYin1"), QT_TRANSLATE_NOOP("zelk::MainWindow", "XYin 1"), 2160, 420, 795,
+     195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "XYin2"), QT_TRANSLATE_NOOP("zelk::MainWindow", "XYin 2"), 2160, 720, 765,
+     195},
+    {QT_TRANSLATE_NOOP("zelk::MainWindow", "Keyboard"), QT_TRANSLATE_NOOP("zelk::MainWindow", "Midi Keyboard"), 3000,
+     540, 1035, 195},
 };
 
 // The room a check box of `width` pixels leaves for its caption.
@@ -81,13 +90,6 @@ void placeCheckBox(QCheckBox* w, int left, int top, int width, int height, int m
     w->setGeometry(r);
 }
 
-// The style's icon is made only when the theme has none: making it reads image files.
-QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    if (icon.isNull() || icon.availableSizes().isEmpty()) icon = style->standardIcon(fallback);
-    return icon;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
@@ -95,7 +97,6 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
                                                                                               board_, nullptr, {}} {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromStdString(state_.mainCaption));
-    setWindowIcon(appIcon());
 
     // MIDI errors of open and close are shown in a plain box; the operation waits for it.
     port_.onError = [this](const std::string& text) { prompts_.message(text); };
@@ -136,110 +137,144 @@ void MainWindow::buildButtonArea() {
     buttonArea_->setFont(f);
     setCentralWidget(buttonArea_);
 
-    auto iconButton = [this](const char* name, const char* text, const QIcon& icon) {
+    auto iconButton = [this](const char* name, const QString& text, const QIcon& icon) {
         auto* b = new QToolButton(buttonArea_);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
+        b->setText(text);
         b->setIcon(icon);
         b->setIconSize(QSize(16, 16));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         return b;
     };
-    openSetupButton_ =
-        iconButton("openSetupButton", "load", themeIcon("document-open", QStyle::SP_DialogOpenButton, style()));
+    openSetupButton_ = iconButton("openSetupButton", tr("load"), resourceIcon("document-open"));
+    openSetupButton_->setToolTip(tr("Open a setup file (Ctrl+O)"));
     openSetupButton_->setGeometry(twipRect(90, 90, 465, 495));
-    saveSetupButton_ =
-        iconButton("saveSetupButton", "save", themeIcon("document-save", QStyle::SP_DialogSaveButton, style()));
+    saveSetupButton_ = iconButton("saveSetupButton", tr("save"), resourceIcon("document-save"));
+    saveSetupButton_->setToolTip(tr("Save the setup to a file (Ctrl+S)"));
     saveSetupButton_->setGeometry(twipRect(600, 90, 465, 495));
-    midiSetupButton_ =
-        iconButton("midiSetupButton", "MIDI setup", themeIcon("audio-card", QStyle::SP_DriveNetIcon, style()));
+    midiSetupButton_ = iconButton("midiSetupButton", tr("MIDI setup"), resourceIcon("midi-setup"));
+    midiSetupButton_->setToolTip(tr("Choose the MIDI output and input devices (Ctrl+M)"));
     midiSetupButton_->setGeometry(twipRect(90, 660, 1005, 615));
 
-    auto* panelsGroup = new QGroupBox(QStringLiteral("Panels"), buttonArea_);
+    auto* panelsGroup = new QGroupBox(tr("Panels"), buttonArea_);
     panelsGroup->setObjectName(QStringLiteral("panelsGroup"));
     panelsGroup->setGeometry(twipRect(1200, 60, 4215, 1215));
     for (int i = 0; i < kPanelCount; ++i) {
         const PanelSwitchPlace& s = kPanelSwitchPlaces[i];
-        auto* box = new QCheckBox(QString::fromLatin1(s.caption), panelsGroup);
+        auto* box = new QCheckBox(tr(s.caption), panelsGroup);
         box->setObjectName(QStringLiteral("panelSwitch%1").arg(i));
+        box->setToolTip(tr("Open or close the %1 window").arg(tr(s.menuText)));
         // The four 7-bit switches stand one above the other, 210 twips apart.
         placeCheckBox(box, s.left, s.top, s.width, s.height, 0, i < kFirst14Bit ? 210 : 0);
         panelSwitches_[static_cast<std::size_t>(i)] = box;
     }
 
-    showToolbarsBox_ = new QCheckBox(QStringLiteral("Show toolbars"), buttonArea_);
+    showToolbarsBox_ = new QCheckBox(tr("Show toolbars"), buttonArea_);
     showToolbarsBox_->setObjectName(QStringLiteral("showToolbarsBox"));
+    showToolbarsBox_->setToolTip(tr("Show the tool strips above the sliders"));
     showToolbarsBox_->setChecked(true);
     placeCheckBox(showToolbarsBox_, 5520, 300, 1365, 195);
-    autoNoteBox_ = new QCheckBox(QStringLiteral("Auto Note on/off"), buttonArea_);
+    autoNoteBox_ = new QCheckBox(tr("Auto Note on/off"), buttonArea_);
     autoNoteBox_->setObjectName(QStringLiteral("autoNoteBox"));
+    autoNoteBox_->setToolTip(tr("Send a note-on before and a note-off after the controllers a slider or pad sends"));
     // The frame "Update controller values" begins at 7080.
     placeCheckBox(autoNoteBox_, 5520, 690, 1575, 195, 7080 - 5520);
 
-    auto* updateGroup = new QGroupBox(QStringLiteral("Update controller values"), buttonArea_);
+    auto* updateGroup = new QGroupBox(tr("Update controller values"), buttonArea_);
     updateGroup->setObjectName(QStringLiteral("updateGroup"));
     updateGroup->setGeometry(twipRect(7080, 60, 2115, 1095));
-    updateOptionBox_ = new QCheckBox(QStringLiteral("Update option"), updateGroup);
+    updateOptionBox_ = new QCheckBox(tr("Update option"), updateGroup);
     updateOptionBox_->setObjectName(QStringLiteral("updateOptionBox"));
+    updateOptionBox_->setToolTip(tr("Show the values of moved controls and the settings of the chosen one"));
     updateOptionBox_->setChecked(true);
     placeCheckBox(updateOptionBox_, 300, 270, 1305, 195);
-    updateAlwaysBox_ = new QCheckBox(QStringLiteral("Update Always"), updateGroup);
+    updateAlwaysBox_ = new QCheckBox(tr("Update Always"), updateGroup);
     updateAlwaysBox_->setObjectName(QStringLiteral("updateAlwaysBox"));
+    updateAlwaysBox_->setToolTip(tr("Show values while a control is dragged, not only when it is let go"));
     placeCheckBox(updateAlwaysBox_, 300, 630, 1455, 195);
 
-    auto* boardGroup = new QGroupBox(QStringLiteral("CopyBoard"), buttonArea_);
+    auto* boardGroup = new QGroupBox(tr("CopyBoard"), buttonArea_);
     boardGroup->setObjectName(QStringLiteral("boardGroup"));
     boardGroup->setGeometry(twipRect(9360, 60, 1875, 1095));
-    openBoardButton_ = new QPushButton(QStringLiteral("Open CopyBoard"), boardGroup);
+    openBoardButton_ = new QPushButton(tr("Open CopyBoard"), boardGroup);
     openBoardButton_->setObjectName(QStringLiteral("openBoardButton"));
+    openBoardButton_->setToolTip(tr("Show the Copy Board with the texts the panels exported"));
     openBoardButton_->setGeometry(twipRect(210, 270, 1455, 345));
-    clearBoardButton_ = new QPushButton(QStringLiteral("Clear CopyBoard"), boardGroup);
+    clearBoardButton_ = new QPushButton(tr("Clear CopyBoard"), boardGroup);
     clearBoardButton_->setObjectName(QStringLiteral("clearBoardButton"));
+    clearBoardButton_->setToolTip(tr("Empty the Copy Board"));
     clearBoardButton_->setGeometry(twipRect(210, 660, 1455, 345));
 }
 
-QAction* MainWindow::addMenuAction(QMenu* menu, const QString& name, const QString& text, bool checkable) {
+QAction* MainWindow::addMenuAction(QMenu* menu, const QString& name, const QString& text, const QString& tip,
+                                   bool checkable) {
     QAction* a = menu->addAction(text);
     a->setObjectName(name);
     a->setCheckable(checkable);
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+    // A menu shows its items' tool tips only when asked to.
+    menu->setToolTipsVisible(true);
     return a;
 }
 
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    openSetupAction_ = addMenuAction(file, QStringLiteral("openSetupAction"), QStringLiteral("&Open Setup"));
+    QMenu* file = menuBar()->addMenu(tr("File"));
+    openSetupAction_ =
+        addMenuAction(file, QStringLiteral("openSetupAction"), tr("&Open Setup"), tr("Open a setup file (Ctrl+O)"));
     openSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveSetupAction_ = addMenuAction(file, QStringLiteral("saveSetupAction"), QStringLiteral("&Save Setup"));
+    saveSetupAction_ = addMenuAction(file, QStringLiteral("saveSetupAction"), tr("&Save Setup"),
+                                     tr("Save the setup to a file (Ctrl+S)"));
     saveSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    recentSetupsMenu_ = file->addMenu(tr("Recent Setups"));
+    recentSetupsMenu_->setObjectName(QStringLiteral("recentSetupsMenu"));
+    recentSetupsMenu_->menuAction()->setToolTip(tr("Open one of the setups opened or saved last"));
+    recentSetupsMenu_->menuAction()->setStatusTip(recentSetupsMenu_->menuAction()->toolTip());
+    recentSetupsEnd_ = recentSetupsMenu_->addSeparator();
+    clearRecentSetupsAction_ = addMenuAction(recentSetupsMenu_, QStringLiteral("clearRecentSetupsAction"),
+                                             tr("Clear Recent Setups"), tr("Empty the list of recent setups"));
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
-    showToolbarsAction_ =
-        addMenuAction(view, QStringLiteral("showToolbarsAction"), QStringLiteral("Show Toolbars"), true);
+    QMenu* view = menuBar()->addMenu(tr("View"));
+    showToolbarsAction_ = addMenuAction(view, QStringLiteral("showToolbarsAction"), tr("Show Toolbars"),
+                                        tr("Show the tool strips above the sliders"), true);
     showToolbarsAction_->setChecked(true);
-    openBoardAction_ = addMenuAction(view, QStringLiteral("openBoardAction"), QStringLiteral("Open Copy Board"));
-    showButtonAreaAction_ =
-        addMenuAction(view, QStringLiteral("showButtonAreaAction"), QStringLiteral("Show button area"), true);
+    openBoardAction_ = addMenuAction(view, QStringLiteral("openBoardAction"), tr("Open Copy Board"),
+                                     tr("Show the Copy Board with the texts the panels exported"));
+    showButtonAreaAction_ = addMenuAction(view, QStringLiteral("showButtonAreaAction"), tr("Show button area"),
+                                          tr("Show the buttons and switches under the menu bar"), true);
     showButtonAreaAction_->setChecked(true);
 
-    QMenu* windows = menuBar()->addMenu(QStringLiteral("Open/close windows"));
-    for (int i = 0; i < kPanelCount; ++i)
+    QMenu* windows = menuBar()->addMenu(tr("Open/close windows"));
+    for (int i = 0; i < kPanelCount; ++i) {
+        const QString name = tr(kPanelSwitchPlaces[i].menuText);
         panelActions_[static_cast<std::size_t>(i)] = addMenuAction(
-            windows, QStringLiteral("panelAction%1").arg(i), QString::fromLatin1(kPanelSwitchPlaces[i].menuText), true);
+            windows, QStringLiteral("panelAction%1").arg(i), name, tr("Open or close the %1 window").arg(name), true);
+    }
 
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
-    midiSetupAction_ = addMenuAction(settings, QStringLiteral("midiSetupAction"), QStringLiteral("&Midi Setup"));
+    QMenu* settings = menuBar()->addMenu(tr("Settings"));
+    midiSetupAction_ = addMenuAction(settings, QStringLiteral("midiSetupAction"), tr("&Midi Setup"),
+                                     tr("Choose the MIDI output and input devices (Ctrl+M)"));
     midiSetupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    QMenu* display = settings->addMenu(QStringLiteral("Update Values Display"));
-    updateOptionAction_ = addMenuAction(display, QStringLiteral("updateOptionAction"), QStringLiteral("Off"));
+    QMenu* display = settings->addMenu(tr("Update Values Display"));
+    display->menuAction()->setToolTip(tr("When the panels show the values of moved controls"));
+    display->menuAction()->setStatusTip(display->menuAction()->toolTip());
+    updateOptionAction_ = addMenuAction(display, QStringLiteral("updateOptionAction"), tr("Off"),
+                                        tr("Turn the showing of controller values off or on"));
     display->addSeparator();
-    updateAlwaysAction_ = addMenuAction(display, QStringLiteral("updateAlwaysAction"), QStringLiteral("Always"), true);
-    updateOnReleaseAction_ = addMenuAction(display, QStringLiteral("updateOnReleaseAction"),
-                                           QStringLiteral("Only when mouse button is releasing"), true);
+    updateAlwaysAction_ = addMenuAction(display, QStringLiteral("updateAlwaysAction"), tr("Always"),
+                                        tr("Show values while a control is dragged"), true);
+    updateOnReleaseAction_ =
+        addMenuAction(display, QStringLiteral("updateOnReleaseAction"), tr("Only when mouse button is releasing"),
+                      tr("Show values only when the mouse button lets a control go"), true);
     updateOnReleaseAction_->setChecked(true);
-    autoNoteAction_ = addMenuAction(settings, QStringLiteral("autoNoteAction"), QStringLiteral("Auto note on"), true);
+    autoNoteAction_ =
+        addMenuAction(settings, QStringLiteral("autoNoteAction"), tr("Auto note on"),
+                      tr("Send a note-on before and a note-off after the controllers a slider or pad sends"), true);
 
-    QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
-    aboutAction_ = addMenuAction(about, QStringLiteral("aboutAction"), QStringLiteral("About Brondavel"));
+    QMenu* about = menuBar()->addMenu(tr("About"));
+    aboutAction_ = addMenuAction(about, QStringLiteral("aboutAction"), tr("About Brondavel"),
+                                 tr("Show the program's name and version"));
 }
 
 void MainWindow::connectOptions() {
@@ -248,6 +283,11 @@ void MainWindow::connectOptions() {
     connect(openSetupAction_, &QAction::triggered, this, [this] { openSetup(*this); });
     connect(saveSetupButton_, &QAbstractButton::clicked, this, [this] { saveSetup(*this); });
     connect(saveSetupAction_, &QAction::triggered, this, [this] { saveSetup(*this); });
+    connect(recentSetupsMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentSetupsMenu);
+    connect(clearRecentSetupsAction_, &QAction::triggered, this, [this] {
+        recentSetups_.clear();
+        fillRecentSetupsMenu();
+    });
     connect(midiSetupButton_, &QAbstractButton::clicked, this, &MainWindow::showMidiDeviceDialog);
     connect(midiSetupAction_, &QAction::triggered, this, &MainWindow::showMidiDeviceDialog);
     connect(openBoardButton_, &QAbstractButton::clicked, this, [this] { board_.open(); });
@@ -293,7 +333,7 @@ void MainWindow::connectOptions() {
 
     // The menu item names the action that choosing it performs.
     connect(updateOptionBox_, &QCheckBox::toggled, this,
-            [this](bool on) { updateOptionAction_->setText(on ? QStringLiteral("Off") : QStringLiteral("On")); });
+            [this](bool on) { updateOptionAction_->setText(on ? tr("Off") : tr("On")); });
     connect(updateOptionAction_, &QAction::triggered, this,
             [this] { setUpdateOption(!updateOptionBox_->isChecked()); });
 
@@ -327,13 +367,34 @@ void MainWindow::startUp(const std::string& commandLinePath) {
     if (!commandLinePath.empty()) {
         std::string error;
         if (loadSetupFile(*this, commandLinePath, error)) return;
-        prompts_.message("The setup file \"" + commandLinePath + "\" could not be loaded: " + error +
-                         "\nZELK starts with the default setup.");
+        prompts_.message(tr("The setup file \"%1\" could not be loaded: %2\nZELK starts with the default setup.")
+                             .arg(QString::fromStdString(commandLinePath), QString::fromStdString(error))
+                             .toStdString());
         state_.fileName.clear();
     }
     showAbout(nullptr);
     fillDefaultSetup(state_.setup);
     setUpdateAlways(false);
+}
+
+void MainWindow::fillRecentSetupsMenu() {
+    recentSetups_.forgetMissing();
+    for (QAction* a : recentSetupActions_) delete a;
+    recentSetupActions_.clear();
+    int n = 0;
+    for (const std::string& path : recentSetups_.paths()) {
+        ++n;
+        QString shown = QString::fromStdString(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(n).arg(shown), recentSetupsMenu_);
+        a->setObjectName(QStringLiteral("recentSetupAction%1").arg(n));
+        a->setToolTip(tr("Open this setup"));
+        a->setStatusTip(a->toolTip());
+        recentSetupsMenu_->insertAction(recentSetupsEnd_, a);
+        connect(a, &QAction::triggered, this, [this, path] { openRecentSetup(*this, path); });
+        recentSetupActions_.push_back(a);
+    }
+    clearRecentSetupsAction_->setEnabled(n > 0);
 }
 
 bool MainWindow::updateOption() const { return updateOptionBox_->isChecked(); }

@@ -9,14 +9,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/SetupRecord.h"
 #include "shell/CopyBoard.h"
+#include "shell/RecentSetups.h"
 #include "ui/PanelEnv.h"
 #include "ui/PanelWindow.h"
 
 class QAction;
 class QCheckBox;
+class QMenu;
 class QAbstractButton;
 
 namespace zelk {
@@ -63,6 +66,8 @@ public:
     MidiPort& port() { return port_; }
     Prompts& prompts() { return prompts_; }
     CopyBoard& copyBoard() { return board_; }
+    // File > Recent Setups: what was opened or saved last.
+    RecentSetups& recentSetups() { return recentSetups_; }
     PanelWindow& panelWindow(int panelIndex) { return *panels_.at(static_cast<std::size_t>(panelIndex)); }
     PanelEnv& panelEnv() { return env_; }
 
@@ -97,12 +102,17 @@ private:
     void buildMenus();
     void connectOptions();
     void applyHeight();
-    QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, bool checkable = false);
+    // Lists the recent setups that are still there, numbered, before "Clear Recent Setups".
+    void fillRecentSetupsMenu();
+    // An item of `menu` whose tool tip and status tip are `tip`.
+    QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, const QString& tip,
+                           bool checkable = false);
 
     AppState& state_;
     MidiPort& port_;
     Prompts& prompts_;
     CopyBoard board_;
+    RecentSetups recentSetups_;
     PanelEnv env_;
     std::array<std::unique_ptr<PanelWindow>, kPanelCount> panels_{};
     int buttonAreaHeight_ = 2445;
@@ -125,6 +135,10 @@ private:
     // The menu items, named the same way.
     QAction* openSetupAction_ = nullptr;
     QAction* saveSetupAction_ = nullptr;
+    QMenu* recentSetupsMenu_ = nullptr;
+    std::vector<QAction*> recentSetupActions_;  // recentSetupAction1 .. recentSetupAction8
+    QAction* recentSetupsEnd_ = nullptr;        // the separator before the Clear item
+    QAction* clearRecentSetupsAction_ = nullptr;
     QAction* showToolbarsAction_ = nullptr;
     QAction* openBoardAction_ = nullptr;
     QAction* showButtonAreaAction_ = nullptr;

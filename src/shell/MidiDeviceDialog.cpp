@@ -45,7 +45,7 @@ MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& pro
       port_(port),
       prompts_(prompts) {
     setObjectName("midiDeviceDialog");
-    setWindowTitle("MIDI Setup");
+    setWindowTitle(tr("MIDI Setup"));
     setModal(true);
     QFont f = QApplication::font();
     f.setPointSizeF(8.25);
@@ -53,31 +53,35 @@ MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& pro
     setFont(f);
     resize(twipsToPx(kDialogWidth), twipsToPx(kDialogHeight));
 
-    inputLabel_ = new QLabel("MIDI In Device", this);
+    inputLabel_ = new QLabel(tr("MIDI In Device"), this);
     inputLabel_->setObjectName("inputLabel");
     inputLabel_->setGeometry(twipRect(60, 60, 2115, 255));
 
     inputList_ = new QComboBox(this);
     inputList_->setObjectName("inputList");
+    inputList_->setToolTip(tr("The MIDI input device, kept with the setup"));
     inputList_->setEditable(false);
     inputList_->setGeometry(twipRect(60, 300, 3435, 315));
 
-    outputLabel_ = new QLabel("MIDI Out Device", this);
+    outputLabel_ = new QLabel(tr("MIDI Out Device"), this);
     outputLabel_->setObjectName("outputLabel");
     outputLabel_->setGeometry(twipRect(60, 840, 2025, 255));
 
     outputList_ = new QComboBox(this);
     outputList_->setObjectName("outputList");
+    outputList_->setToolTip(tr("The device ZELK sends to; device 0 is ZELK's own port, ZELK Out"));
     outputList_->setEditable(false);
     outputList_->setGeometry(twipRect(60, 1080, 3435, 315));
 
-    okButton_ = new QPushButton("Ok", this);
+    okButton_ = new QPushButton(tr("Ok"), this);
     okButton_->setObjectName("okButton");
+    okButton_->setToolTip(tr("Keep the chosen devices and open the output device"));
     okButton_->setAutoDefault(false);
     okButton_->setGeometry(twipRect(3750, 240, 1005, 375));
 
-    cancelButton_ = new QPushButton("Cancel", this);
+    cancelButton_ = new QPushButton(tr("Cancel"), this);
     cancelButton_->setObjectName("cancelButton");
+    cancelButton_->setToolTip(tr("Close without changing the devices (Esc)"));
     cancelButton_->setAutoDefault(false);
     cancelButton_->setGeometry(twipRect(3750, 720, 1005, 375));
 
@@ -113,9 +117,10 @@ void MidiDeviceDialog::fill() {
         fitPopup(outputList_);
         fitPopup(inputList_);
     } else {
-        prompts_.message(std::string("Unable to find a MIDI device. If you don't have") + kCrLf +
-                         "a MIDI card, you must install a virtual loopback device" + kCrLf +
-                         "such as 'Parro's Loopback and Parro's Midi Cable");
+        prompts_.message(tr("Unable to find a MIDI device. If you don't have%1a MIDI card, you must install a virtual "
+                            "loopback device%1such as 'Parro's Loopback and Parro's Midi Cable")
+                             .arg(QLatin1String(kCrLf))
+                             .toStdString());
     }
     inputList_->setEnabled(false);
     state_ = State::FilledHidden;

@@ -2,6 +2,7 @@
 #include "shell/SetupCommands.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QString>
 #include <QWidget>
 
@@ -42,11 +43,15 @@ void splitFileName(const std::string& fileName, std::string& fileTitle, std::str
 
 void setTitles(MainWindow& main, const std::string& prefix) {
     main.setWindowTitle(QString::fromStdString(caption(prefix, main.state().mainCaption.c_str())));
-    static const char* const kPanelCaptions[kPanelCount] = {"7bit Sliders  1", "7bit Sliders  2",  "7bit Sliders  3",
-                                                            "7bit Sliders  4", "14bit Sliders  1", "14bit Sliders  2",
-                                                            "XYin  1",         "XYin  2",          "Keyboard"};
+    static const char* const kPanelCaptions[kPanelCount] = {
+        QT_TRANSLATE_NOOP("SetupCommands", "7bit Sliders  1"),  QT_TRANSLATE_NOOP("SetupCommands", "7bit Sliders  2"),
+        QT_TRANSLATE_NOOP("SetupCommands", "7bit Sliders  3"),  QT_TRANSLATE_NOOP("SetupCommands", "7bit Sliders  4"),
+        QT_TRANSLATE_NOOP("SetupCommands", "14bit Sliders  1"), QT_TRANSLATE_NOOP("SetupCommands", "14bit Sliders  2"),
+        QT_TRANSLATE_NOOP("SetupCommands", "XYin  1"),          QT_TRANSLATE_NOOP("SetupCommands", "XYin  2"),
+        QT_TRANSLATE_NOOP("SetupCommands", "Keyboard")};
     for (int i = 0; i < kPanelCount; ++i)
-        main.setPanelCaption(i, QString::fromStdString(caption(prefix, kPanelCaptions[i])));
+        main.setPanelCaption(
+            i, QString::fromStdString(prefix) + QCoreApplication::translate("SetupCommands", kPanelCaptions[i]));
 }
 
 void storeWindowsInSetup(MainWindow& main) {
@@ -102,25 +107,40 @@ bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error
     state.setup = std::move(rec.value());
     state.fileName = path;
     applySetup(main);
+    main.recentSetups().add(path);
     return true;
 }
 
 void openSetup(MainWindow& main) {
     AppState& state = main.state();
     main.setupDialogFileName = state.fileDir + "*.stp";
-    const std::optional<std::string> chosen = main.prompts().openFile("Open Setup", main.setupDialogFileName);
+    const std::optional<std::string> chosen = main.prompts().openFile(
+        QCoreApplication::translate("SetupCommands", "Open Setup").toStdString(), main.setupDialogFileName);
     if (!chosen || chosen->empty()) return;
-    main.setupDialogFileName = *chosen;
+    openSetupFile(main, *chosen);
+}
+
+bool openSetupFile(MainWindow& main, const std::string& path) {
+    main.setupDialogFileName = path;
     std::string error;
-    if (!loadSetupFile(main, *chosen, error))
-        main.prompts().message("The setup file \"" + *chosen + "\" could not be loaded: " + error +
-                               "\nThe current setup is unchanged.");
+    if (loadSetupFile(main, path, error)) return true;
+    main.prompts().message(
+        QCoreApplication::translate("SetupCommands",
+                                    "The setup file \"%1\" could not be loaded: %2\nThe current setup is unchanged.")
+            .arg(QString::fromStdString(path), QString::fromStdString(error))
+            .toStdString());
+    return false;
+}
+
+void openRecentSetup(MainWindow& main, const std::string& path) {
+    if (!openSetupFile(main, path)) main.recentSetups().remove(path);
 }
 
 void saveSetup(MainWindow& main) {
     AppState& state = main.state();
     if (!state.fileDir.empty() && !state.fileTitle.empty()) main.setupDialogFileName = state.fileDir + state.fileTitle;
-    const std::optional<std::string> chosen = main.prompts().saveFile("Save Setup", main.setupDialogFileName);
+    const std::optional<std::string> chosen = main.prompts().saveFile(
+        QCoreApplication::translate("SetupCommands", "Save Setup").toStdString(), main.setupDialogFileName);
     if (!chosen || chosen->empty()) return;
     main.setupDialogFileName = *chosen;
 
@@ -130,12 +150,15 @@ void saveSetup(MainWindow& main) {
         return writeSetupFile(*chosen, state.setup);
     }();
     if (!saved) {
-        main.prompts().message("The setup could not be saved. " + saved.message());
+        main.prompts().message(QCoreApplication::translate("SetupCommands", "The setup could not be saved. %1")
+                                   .arg(QString::fromStdString(saved.message()))
+                                   .toStdString());
         return;
     }
     state.fileName = *chosen;
     splitFileName(state.fileName, state.fileTitle, state.fileDir);
     setTitles(main, titlePrefix(state.fileTitle));
+    main.recentSetups().add(*chosen);
 }
 
 }  // namespace zelk

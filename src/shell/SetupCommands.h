@@ -13,8 +13,16 @@ class MainWindow;
 void openSetup(MainWindow& main);
 void saveSetup(MainWindow& main);
 
-// Reads `path` and, if it holds a whole setup, applies it and makes it the current file.
-// Otherwise returns false with the reason in `error`, and nothing has changed.
+// What Open Setup does with the file its dialog chose: loads it, or says why it could not and
+// leaves the current setup as it is. True when it was loaded.
+bool openSetupFile(MainWindow& main, const std::string& path);
+// An entry of File > Recent Setups: opened as Open Setup opens a file; an entry that cannot
+// be loaded is taken off the list.
+void openRecentSetup(MainWindow& main, const std::string& path);
+
+// Reads `path` and, if it holds a whole setup, applies it, makes it the current file and puts
+// it at the top of the recent setups. Otherwise returns false with the reason in `error`, and
+// nothing has changed.
 bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error);
 
 // Copies the open slider and pad panels and three options into the record.

@@ -7,27 +7,18 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "midi/MidiPort.h"
 #include "midi/SystemMidiService.h"
 #include "model/AppState.h"
+#include "shell/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "shell/QtMessages.h"
 #include "ui/PreviewPalette.h"
 #include "ui/QtPrompts.h"
 
 namespace {
-// Nothing reaches the terminal in normal use: Qt's notes and warnings (a missing runtime
-// directory, a platform plugin's limits) are dropped unless ZELK_DEBUG is set.
-QtMessageHandler defaultMessageHandler = nullptr;
-void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtCriticalMsg && type != QtFatalMsg) return;
-    if (defaultMessageHandler)
-        defaultMessageHandler(type, context, text);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
 // SIGTERM and SIGINT (a session ending, a kill) close the main window like its close box,
 // so sounding notes are turned off and the device is closed. The handler only writes a byte.
 int signalPipe[2] = {-1, -1};
@@ -54,9 +45,8 @@ void closeOnSignals(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(QString::fromLocal8Bit(argv[i]).toStdString());
-    const zelk::CommandLine commandLine = zelk::parseCommandLine(args);
+    // The path keeps the arguments' bytes: a file name need not be valid in any encoding.
+    const zelk::CommandLine commandLine = zelk::parseCommandLine(argc, argv);
     if (commandLine.action == zelk::CommandLine::Help) {
         std::fputs(zelk::usageText().c_str(), stdout);
         return 0;
@@ -65,13 +55,19 @@ int main(int argc, char** argv) {
         std::fputs(zelk::versionText().c_str(), stdout);
         return 0;
     }
+    if (commandLine.action == zelk::CommandLine::UsageError) {
+        std::fprintf(stderr, "%s\n%s", commandLine.error.c_str(), zelk::usageText().c_str());
+        return 2;
+    }
 
-    if (qEnvironmentVariableIsEmpty("ZELK_DEBUG")) defaultMessageHandler = qInstallMessageHandler(quietMessages);
-    // Every argument belongs to the setup path, so Qt is handed none of them.
+    zelk::installQtMessageHandler(!qEnvironmentVariableIsEmpty("ZELK_DEBUG"));
+    // Every argument belongs to the setup path, so Qt is handed none of them. Opening the
+    // display fails with one line that says why, and status 1.
     int qtArgc = 1;
+    zelk::beginOpeningDisplay();
     QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZELK"));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.zelk.ZELK"));
+    zelk::endOpeningDisplay();
+    zelk::prepareApplication();
     zelk::applyPreviewPalette();  // ZELK_PALETTE=dark or light, before any window is made
 
     std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
@@ -80,6 +76,7 @@ int main(int argc, char** argv) {
     zelk::QtPrompts prompts;
     zelk::MainWindow mainWindow(state, port, prompts);
     prompts.setParent(&mainWindow);
+    mainWindow.recentSetups().keepIn(zelk::openSettings());
     closeOnSignals(mainWindow);
     mainWindow.startUp(zelk::absoluteSetupPath(commandLine.setupPath));
     if (mainWindow.ended()) return 0;

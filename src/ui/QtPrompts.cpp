@@ -38,7 +38,8 @@ std::optional<std::string> QtPrompts::fileDialog(bool save, const std::string& t
     // The named file need not exist; a load of a missing file reports why it failed.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("stp"));
-    dialog.setNameFilters({QStringLiteral("Setup files (*.stp)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({QCoreApplication::translate("QtPrompts", "Setup files (*.stp)"),
+                           QCoreApplication::translate("QtPrompts", "All files (*)")});
     // A bare name or pattern starts in the home directory.
     const QFileInfo fileInfo(QString::fromStdString(initial));
     const QString given = QString::fromStdString(initial);

@@ -299,6 +299,41 @@ TEST_F(Started, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(fileBytes(file), before);
 }
 
+// A Copy Board too long for the file: the message says to copy the text out and clear the
+// board, which the user can do, and after Clear CopyBoard the save goes through. A comment
+// that is too long is shortened in its box.
+TEST_F(Started, ATooLongCopyBoardSaysToClearItAndClearingLetsTheSaveThrough) {
+    s.main->copyBoard().appendText(std::string(70000, 'x'));  // as the panels' exports add to it
+    const std::string file = s.path("board.stp");
+    s.prompts.fileAnswers.push_back(file);
+    saveSetup(*s.main);
+    ASSERT_EQ(s.prompts.messages.size(), 1u);
+    const std::string& said = s.prompts.messages[0];
+    EXPECT_NE(said.find("70000 bytes long"), std::string::npos) << said;
+    EXPECT_NE(said.find("Copy what you want to keep out of the Copy Board (Open CopyBoard), empty it with Clear "
+                        "CopyBoard, then save again."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Shorten"), std::string::npos) << said;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
+
+    button(*s.main, "clearBoardButton")->click();
+    s.prompts.fileAnswers.push_back(file);
+    saveSetup(*s.main);
+    EXPECT_EQ(s.prompts.messages.size(), 1u);
+    const Result<SetupRecord> back = readSetupFile(file);
+    ASSERT_TRUE(back.ok()) << back.message();
+    EXPECT_EQ(back.value().BoardText, "");
+
+    s.state.setup.Panels[2].comments[5] = std::string(70000, 'c');
+    s.prompts.fileAnswers.push_back(file);
+    saveSetup(*s.main);
+    ASSERT_EQ(s.prompts.messages.size(), 2u);
+    EXPECT_NE(s.prompts.messages[1].find("Panels[2].comments[5]"), std::string::npos) << s.prompts.messages[1];
+    EXPECT_NE(s.prompts.messages[1].find("Shorten it and save again."), std::string::npos);
+    EXPECT_EQ(s.prompts.messages[1].find("CopyBoard"), std::string::npos);
+}
+
 // A write that fails half-way, as on a full disk: the old file stays byte for byte, nothing
 // else is left in its folder, the message says why, and the captions do not change.
 TEST_F(Started, SaveOnAFullDiskLeavesTheOldFile) {

@@ -48,7 +48,7 @@ constexpr int kNoteOffType = 128;
 // Window size: wide and high enough for the offset boxes and the labels under the lowest row.
 constexpr int kWindowWidth = 9750, kWindowHeight = 8190;
 
-const char* const kNotAssigned = "not assigned";
+const char* const kNotAssigned = QT_TRANSLATE_NOOP("KeyboardPanel", "not assigned");
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 std::string toStd(const QString& text) { return text.toStdString(); }
@@ -119,7 +119,7 @@ private:
 
 KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Keyboard"));
+    setWindowTitle(QCoreApplication::translate("KeyboardPanel", "Keyboard"));
     setObjectName(QStringLiteral("keyboardPanel"));
     // The strip's places are tight: a small UI font keeps every caption readable.
     QFont small = font();
@@ -207,14 +207,23 @@ void KeyboardPanel::buildKeys() {
     data2OffsetBox_->setGeometry(twipRect(9150, 7170, 555, 285));
     data1OffsetBox_->setObjectName(QStringLiteral("data1OffsetBox"));
     data2OffsetBox_->setObjectName(QStringLiteral("data2OffsetBox"));
-    auto* data1OffsetCaption = new QLabel(QStringLiteral("data1 offset"), this);
-    auto* data2OffsetCaption = new QLabel(QStringLiteral("data2 offset"), this);
+    auto* data1OffsetCaption = new QLabel(QCoreApplication::translate("KeyboardPanel", "data1 offset"), this);
+    auto* data2OffsetCaption = new QLabel(QCoreApplication::translate("KeyboardPanel", "data2 offset"), this);
     data1OffsetCaption->setGeometry(twipRect(8370, 7470, 735, 405));
     data2OffsetCaption->setGeometry(twipRect(9030, 7470, 735, 405));
     for (QLabel* caption : {data1OffsetCaption, data2OffsetCaption}) {
         caption->setWordWrap(true);
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
+    // What each offset control does, shown when the pointer rests on it.
+    for (QWidget* w : {static_cast<QWidget*>(data1OffsetBar_), static_cast<QWidget*>(data1OffsetBox_)})
+        w->setToolTip(QCoreApplication::translate(
+            "KeyboardPanel",
+            "Added to the first data byte (note or controller) of every event the keys send, -64 to 64"));
+    for (QWidget* w : {static_cast<QWidget*>(data2OffsetBar_), static_cast<QWidget*>(data2OffsetBox_)})
+        w->setToolTip(QCoreApplication::translate(
+            "KeyboardPanel",
+            "Added to the second data byte (velocity or value) of every event the keys send, -64 to 64"));
 }
 
 void KeyboardPanel::buildStrip() {
@@ -222,13 +231,16 @@ void KeyboardPanel::buildStrip() {
     editStrip_->setObjectName(QStringLiteral("editStrip"));
     editStrip_->setGeometry(0, 0, width(), twipsToPx(1605));
 
-    keyDataFrame_ = new QGroupBox(QStringLiteral("key data"), editStrip_);
+    keyDataFrame_ = new QGroupBox(QCoreApplication::translate("KeyboardPanel", "key data"), editStrip_);
     keyDataFrame_->setObjectName(QStringLiteral("keyDataFrame"));
     keyDataFrame_->setGeometry(twipRect(30, -30, 7455, 1605));
     static const char* const kTypeNames[kTypeCount] = {
-        "note off", "note on", "poly aftertouch", "control change", "program change", "aftertouch", "pitch bend"};
+        QT_TRANSLATE_NOOP("KeyboardPanel", "note off"),        QT_TRANSLATE_NOOP("KeyboardPanel", "note on"),
+        QT_TRANSLATE_NOOP("KeyboardPanel", "poly aftertouch"), QT_TRANSLATE_NOOP("KeyboardPanel", "control change"),
+        QT_TRANSLATE_NOOP("KeyboardPanel", "program change"),  QT_TRANSLATE_NOOP("KeyboardPanel", "aftertouch"),
+        QT_TRANSLATE_NOOP("KeyboardPanel", "pitch bend")};
     for (int type = 0; type < kTypeCount; ++type) {
-        auto* button = new QRadioButton(QString::fromLatin1(kTypeNames[type]), keyDataFrame_);
+        auto* button = new QRadioButton(QCoreApplication::translate("KeyboardPanel", kTypeNames[type]), keyDataFrame_);
         button->setObjectName(QStringLiteral("typeButton%1").arg(type));
         button->setGeometry(twipRect(90, 210 + 180 * type, 1560, 195));
         typeButtons_[static_cast<std::size_t>(type)] = button;
@@ -241,16 +253,16 @@ void KeyboardPanel::buildStrip() {
         const char* caption;
         int y;
     };
-    const BoxSpec boxes[] = {{&channelBox_, "channelBox", "channel", 180},
-                             {&data1Box_, "data1Box", "data1", 450},
-                             {&data2Box_, "data2Box", "data2", 720},
-                             {&shortcutBox_, "shortcutBox", "key shortcut", 990},
-                             {&indexBox_, "indexBox", "index", 1260}};
+    const BoxSpec boxes[] = {{&channelBox_, "channelBox", QT_TRANSLATE_NOOP("KeyboardPanel", "channel"), 180},
+                             {&data1Box_, "data1Box", QT_TRANSLATE_NOOP("KeyboardPanel", "data1"), 450},
+                             {&data2Box_, "data2Box", QT_TRANSLATE_NOOP("KeyboardPanel", "data2"), 720},
+                             {&shortcutBox_, "shortcutBox", QT_TRANSLATE_NOOP("KeyboardPanel", "key shortcut"), 990},
+                             {&indexBox_, "indexBox", QT_TRANSLATE_NOOP("KeyboardPanel", "index"), 1260}};
     for (const BoxSpec& spec : boxes) {
         *spec.box = new QLineEdit(keyDataFrame_);
         (*spec.box)->setObjectName(QString::fromLatin1(spec.objectName));
         (*spec.box)->setGeometry(twipRect(2970, spec.y, 1635, 255));
-        auto* caption = new QLabel(QString::fromLatin1(spec.caption), keyDataFrame_);
+        auto* caption = new QLabel(QCoreApplication::translate("KeyboardPanel", spec.caption), keyDataFrame_);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // The index caption sits left of the "<" ">" buttons.
         if (spec.box == &indexBox_)
@@ -265,48 +277,91 @@ void KeyboardPanel::buildStrip() {
     previousButton_->setGeometry(twipRect(2280, 1230, 345, 315));
     nextButton_->setGeometry(twipRect(2640, 1230, 345, 315));
 
-    modeFrame_ = new QGroupBox(QStringLiteral("keyboard modes"), keyDataFrame_);
+    modeFrame_ = new QGroupBox(QCoreApplication::translate("KeyboardPanel", "keyboard modes"), keyDataFrame_);
     modeFrame_->setObjectName(QStringLiteral("modeFrame"));
     modeFrame_->setGeometry(twipRect(4680, 150, 1455, 885));
-    static const char* const kModeNames[3] = {"play mode", "edit mode", "show mode"};
+    static const char* const kModeNames[3] = {QT_TRANSLATE_NOOP("KeyboardPanel", "play mode"),
+                                              QT_TRANSLATE_NOOP("KeyboardPanel", "edit mode"),
+                                              QT_TRANSLATE_NOOP("KeyboardPanel", "show mode")};
     for (int mode = 0; mode < 3; ++mode) {
-        auto* button = new QRadioButton(QString::fromLatin1(kModeNames[mode]), modeFrame_);
+        auto* button = new QRadioButton(QCoreApplication::translate("KeyboardPanel", kModeNames[mode]), modeFrame_);
         button->setObjectName(QStringLiteral("modeButton%1").arg(mode));
         button->setGeometry(twipRect(120, 210 + 210 * mode, 1290, 210));
         modeButtons_[static_cast<std::size_t>(mode)] = button;
     }
     modeButtons_[0]->setChecked(true);
 
-    applyButton_ = new QPushButton(QStringLiteral("apply values to current index"), keyDataFrame_);
+    applyButton_ =
+        new QPushButton(QCoreApplication::translate("KeyboardPanel", "apply values to current index"), keyDataFrame_);
     applyButton_->setObjectName(QStringLiteral("applyButton"));
     applyButton_->setGeometry(twipRect(4680, 1050, 1425, 495));
-    testButton_ = new QPushButton(QStringLiteral("test midi message"), keyDataFrame_);
+    testButton_ = new QPushButton(QCoreApplication::translate("KeyboardPanel", "test midi message"), keyDataFrame_);
     testButton_->setObjectName(QStringLiteral("testButton"));
     testButton_->setGeometry(twipRect(6210, 210, 1125, 735));
     wrapCaption(applyButton_);
     wrapCaption(testButton_);
-    sustainBox_ = new QCheckBox(QStringLiteral("sustain"), keyDataFrame_);
+    sustainBox_ = new QCheckBox(QCoreApplication::translate("KeyboardPanel", "sustain"), keyDataFrame_);
     sustainBox_->setObjectName(QStringLiteral("sustainBox"));
     sustainBox_->setGeometry(twipRect(6330, 1110, 915, 255));
 
-    setFrame_ = new QGroupBox(QStringLiteral("values set"), editStrip_);
+    setFrame_ = new QGroupBox(QCoreApplication::translate("KeyboardPanel", "values set"), editStrip_);
     setFrame_->setObjectName(QStringLiteral("setFrame"));
     setFrame_->setGeometry(twipRect(7710, 0, 1725, 1575));
-    static const char* const kSetNames[kSetCount] = {"0 to 191", "192 to 383", "384 to 575", "576 to 767",
-                                                     "768 to 959"};
+    static const char* const kSetNames[kSetCount] = {
+        QT_TRANSLATE_NOOP("KeyboardPanel", "0 to 191"), QT_TRANSLATE_NOOP("KeyboardPanel", "192 to 383"),
+        QT_TRANSLATE_NOOP("KeyboardPanel", "384 to 575"), QT_TRANSLATE_NOOP("KeyboardPanel", "576 to 767"),
+        QT_TRANSLATE_NOOP("KeyboardPanel", "768 to 959")};
     for (int set = 0; set < kSetCount; ++set) {
-        auto* button = new QRadioButton(QString::fromLatin1(kSetNames[set]), setFrame_);
+        auto* button = new QRadioButton(QCoreApplication::translate("KeyboardPanel", kSetNames[set]), setFrame_);
         button->setObjectName(QStringLiteral("setButton%1").arg(set));
         button->setGeometry(twipRect(150, 210 + 180 * set, 1500, 195));
         setButtons_[static_cast<std::size_t>(set)] = button;
     }
     setButtons_[0]->setChecked(true);
-    auto* indexOffsetCaption = new QLabel(QStringLiteral("index offset"), setFrame_);
+    auto* indexOffsetCaption = new QLabel(QCoreApplication::translate("KeyboardPanel", "index offset"), setFrame_);
     indexOffsetCaption->setGeometry(twipRect(60, 1170, 540, 315));
     indexOffsetCaption->setWordWrap(true);
     indexOffsetBox_ = new QLineEdit(QStringLiteral(" 0"), setFrame_);
     indexOffsetBox_->setObjectName(QStringLiteral("indexOffsetBox"));
     indexOffsetBox_->setGeometry(twipRect(600, 1170, 1005, 315));
+
+    // What each control of the strip does, shown when the pointer rests on it.
+    auto tip = [](QWidget* w, const char* text) { w->setToolTip(QCoreApplication::translate("KeyboardPanel", text)); };
+    for (QRadioButton* button : typeButtons_)
+        tip(button, QT_TRANSLATE_NOOP("KeyboardPanel",
+                                      "The kind of message of the event at the index, and of the test message"));
+    tip(channelBox_, QT_TRANSLATE_NOOP("KeyboardPanel", "Channel of the event, 1 to 16"));
+    tip(data1Box_,
+        QT_TRANSLATE_NOOP("KeyboardPanel", "First data byte of the event (note or controller number), 0 to 127"));
+    tip(data2Box_, QT_TRANSLATE_NOOP("KeyboardPanel", "Second data byte of the event (velocity or value), 0 to 127"));
+    tip(shortcutBox_, QT_TRANSLATE_NOOP("KeyboardPanel",
+                                        "The PC key that plays the event: press a key here to choose it, then apply"));
+    tip(indexBox_, QT_TRANSLATE_NOOP("KeyboardPanel", "Number of the event shown and edited here, 0 to 1001"));
+    tip(previousButton_,
+        QT_TRANSLATE_NOOP("KeyboardPanel",
+                          "Apply the values to the event at the index, then go to the event before it"));
+    tip(nextButton_, QT_TRANSLATE_NOOP("KeyboardPanel",
+                                       "Apply the values to the event at the index, then go to the event after it"));
+    tip(modeButtons_[0], QT_TRANSLATE_NOOP("KeyboardPanel", "On-screen and PC keys play their events"));
+    tip(modeButtons_[1],
+        QT_TRANSLATE_NOOP("KeyboardPanel", "A click on a key shows its event here to edit it; nothing is sent"));
+    tip(modeButtons_[2],
+        QT_TRANSLATE_NOOP("KeyboardPanel",
+                          "A PC key or a click on a key shows its event and its key shortcut; nothing is sent"));
+    tip(applyButton_,
+        QT_TRANSLATE_NOOP("KeyboardPanel", "Store the type, channel, data and key shortcut in the event at the index"));
+    tip(testButton_,
+        QT_TRANSLATE_NOOP("KeyboardPanel",
+                          "Send the message in the boxes; a note-on ends with its note-off when the button is let go"));
+    tip(sustainBox_,
+        QT_TRANSLATE_NOOP("KeyboardPanel",
+                          "Hold the sustain pedal (controller 64) on all 16 channels; Alt holds it in play mode"));
+    for (int set = 0; set < kSetCount; ++set)
+        setButtons_[static_cast<std::size_t>(set)]->setToolTip(
+            QCoreApplication::translate("KeyboardPanel", "The keys play the events %1")
+                .arg(QCoreApplication::translate("KeyboardPanel", kSetNames[set])));
+    tip(indexOffsetBox_,
+        QT_TRANSLATE_NOOP("KeyboardPanel", "Number of the event the first key plays; the set buttons set it too"));
 }
 
 void KeyboardPanel::connectHandlers() {
@@ -657,7 +712,7 @@ void KeyboardPanel::showModeKey(int keyCode) {
     const SetupRecord& setup = env_.state.setup;
     const int slot = keyCode >= 0 && keyCode <= 255 ? setup.KeyMap[static_cast<std::size_t>(keyCode)] : kNoKey;
     if (slot == kNoKey) {
-        shortcutBox_->setText(QString::fromLatin1(kNotAssigned));
+        shortcutBox_->setText(QCoreApplication::translate("KeyboardPanel", kNotAssigned));
         return;
     }
     if (const auto index = eventIndex(setup, slot)) {
@@ -719,7 +774,7 @@ void KeyboardPanel::showIndex(int index) {
                 return;
             }
     }
-    shortcutBox_->setText(QString::fromLatin1(kNotAssigned));
+    shortcutBox_->setText(QCoreApplication::translate("KeyboardPanel", kNotAssigned));
 }
 
 void KeyboardPanel::setIndexBox(int index) { indexBox_->setText(fromStd(plainText(index))); }

@@ -84,7 +84,7 @@ W* placed(QWidget* parent, const char* name, int left, int top, int width, int h
 }
 
 QLabel* caption(QWidget* parent, const char* text, int left, int top, int width = 1000, int height = 195) {
-    auto* label = new QLabel(QLatin1String(text), parent);
+    auto* label = new QLabel(QCoreApplication::translate("SliderPanel", text), parent);
     label->setGeometry(twipRect(left, top, width, height));
     return label;
 }
@@ -116,7 +116,7 @@ const QColor kRed(0xc0, 0, 0);
 
 QPushButton* button(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height) {
     auto* pushButton = placed<QPushButton>(parent, name, left, top, width, height);
-    pushButton->setText(QLatin1String(text));
+    pushButton->setText(QCoreApplication::translate("SliderPanel", text));
     return pushButton;
 }
 
@@ -244,32 +244,39 @@ void SliderPanel::buildToolStrip() {
     QPushButton* sendCurrentButton = nullptr;
 
     if (fourteenBit) {
-        tint(caption(strip, "CC msb:", 30, 30, 1000, 300), kRed);
+        tint(caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "CC msb:"), 30, 30, 1000, 300), kRed);
         controllerBox_ = lineBox(strip, "controllerBox", "11", 1050, 30, 465, 345);
-        tint(caption(strip, "CC  lsb:", 30, 360, 1000, 300), kRed);
+        tint(caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "CC  lsb:"), 30, 360, 1000, 300), kRed);
         lsbControllerBox_ = lineBox(strip, "lsbControllerBox", "12", 1050, 330, 465, 345);
         tint(lsbControllerBox_, kRed);
-        caption(strip, "Current Value", 1740, 0, 1300, 180);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Current Value"), 1740, 0, 1300, 180);
         currentValueBox_ = lineBox(strip, "currentValueBox", "", 1710, 180, 1305, 345);
-        caption(strip, "Control Comment", 1710, 510, 1400, 180);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Control Comment"), 1710, 510, 1400, 180);
         commentBox_ = placed<QPlainTextEdit>(strip, "commentBox", 120, 690, 5355, 525);
         commentBox_->setPlainText(QStringLiteral("text3"));
-        valuesListButton = button(strip, "valuesListButton", "Values List", 3120, 30, 975, 285);
-        ccCallButton = button(strip, "ccCallButton", "CCs Instr Call", 3120, 330, 1095, 285);
-        pFieldsButton = button(strip, "pFieldsButton", "P-fields", 4290, 30, 705, 285);
-        sendCurrentButton = button(strip, "sendCurrentButton", "Send Current CCs", 4290, 330, 1455, 285);
+        valuesListButton =
+            button(strip, "valuesListButton", QT_TRANSLATE_NOOP("SliderPanel", "Values List"), 3120, 30, 975, 285);
+        ccCallButton =
+            button(strip, "ccCallButton", QT_TRANSLATE_NOOP("SliderPanel", "CCs Instr Call"), 3120, 330, 1095, 285);
+        pFieldsButton =
+            button(strip, "pFieldsButton", QT_TRANSLATE_NOOP("SliderPanel", "P-fields"), 4290, 30, 705, 285);
+        sendCurrentButton = button(strip, "sendCurrentButton", QT_TRANSLATE_NOOP("SliderPanel", "Send Current CCs"),
+                                   4290, 330, 1455, 285);
     } else {
-        tint(caption(strip, "CC:", 60, 30, 825, 495), kRed, 18);
+        tint(caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "CC:"), 60, 30, 825, 495), kRed, 18);
         controllerBox_ = lineBox(strip, "controllerBox", "11", 870, 30, 735, 495);
-        caption(strip, "Current Value", 1770, 0, 1300, 210);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Current Value"), 1770, 0, 1300, 210);
         currentValueBox_ = lineBox(strip, "currentValueBox", "", 1770, 210, 1305, 345);
-        caption(strip, "Control Comment", 90, 540, 1400, 180);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Control Comment"), 90, 540, 1400, 180);
         commentBox_ = placed<QPlainTextEdit>(strip, "commentBox", 60, 720, 5535, 495);
         commentBox_->setPlainText(QStringLiteral("Text3"));
-        valuesListButton = button(strip, "valuesListButton", "Values List", 3120, 0, 975, 285);
-        ccCallButton = button(strip, "ccCallButton", "CCs Instr Call", 3120, 300, 1095, 285);
-        pFieldsButton = button(strip, "pFieldsButton", "P-fields", 4260, 0, 705, 285);
-        sendCurrentButton = button(strip, "sendCurrentButton", "Send Current CCs", 4260, 300, 1455, 285);
+        valuesListButton =
+            button(strip, "valuesListButton", QT_TRANSLATE_NOOP("SliderPanel", "Values List"), 3120, 0, 975, 285);
+        ccCallButton =
+            button(strip, "ccCallButton", QT_TRANSLATE_NOOP("SliderPanel", "CCs Instr Call"), 3120, 300, 1095, 285);
+        pFieldsButton = button(strip, "pFieldsButton", QT_TRANSLATE_NOOP("SliderPanel", "P-fields"), 4260, 0, 705, 285);
+        sendCurrentButton = button(strip, "sendCurrentButton", QT_TRANSLATE_NOOP("SliderPanel", "Send Current CCs"),
+                                   4260, 300, 1455, 285);
     }
     // The 7-bit CC box is as large as its caption; the 14-bit one is of ordinary size.
     tint(controllerBox_, kRed, fourteenBit ? 0 : 18);
@@ -279,47 +286,89 @@ void SliderPanel::buildToolStrip() {
 
     auto* testNoteBox = placed<QFrame>(strip, "testNoteBox", 5760, fourteenBit ? -30 : 30, 1515, 1185);
     testNoteBox->setFrameShape(QFrame::StyledPanel);
-    caption(testNoteBox, "Send Note-On", 60, 0, 1300);
-    caption(testNoteBox, "Chan.", 450, 240, 500);
+    caption(testNoteBox, QT_TRANSLATE_NOOP("SliderPanel", "Send Note-On"), 60, 0, 1300);
+    caption(testNoteBox, QT_TRANSLATE_NOOP("SliderPanel", "Chan."), 450, 240, 500);
     noteChannelBox_ = lineBox(testNoteBox, "noteChannelBox", "1", 990, 210, 435, 255);
-    caption(testNoteBox, "Num.", 60, 480, 480);
+    caption(testNoteBox, QT_TRANSLATE_NOOP("SliderPanel", "Num."), 60, 480, 480);
     noteNumberBox_ = lineBox(testNoteBox, "noteNumberBox", "60", 540, 450, 435, 255);
-    caption(testNoteBox, "Vel.", 450, 690, 500);
+    caption(testNoteBox, QT_TRANSLATE_NOOP("SliderPanel", "Vel."), 450, 690, 500);
     noteVelocityBox_ = lineBox(testNoteBox, "noteVelocityBox", "96", 990, 660, 435, 255);
     activateNoteBox_ = placed<QCheckBox>(testNoteBox, "activateNoteBox", 90, 930, 1380, 225);
-    activateNoteBox_->setText(QStringLiteral("Activate Note"));
+    activateNoteBox_->setText(QCoreApplication::translate("SliderPanel", "Activate Note"));
 
     auto* rangeBox = placed<QFrame>(strip, "rangeBox", 7320, fourteenBit ? 360 : 420, 1275, 765);
     rangeBox->setFrameShape(QFrame::StyledPanel);
-    QLabel* rangeCaption = caption(rangeBox, "Ctrl Range", 60, 0, 1100);
+    QLabel* rangeCaption = caption(rangeBox, QT_TRANSLATE_NOOP("SliderPanel", "Ctrl Range"), 60, 0, 1100);
     QPalette blue = rangeCaption->palette();
     blue.setColor(QPalette::WindowText, readableOn(Qt::blue, blue.color(QPalette::Window)));
     rangeCaption->setPalette(blue);
-    caption(rangeBox, "Min:", 60, 210, 360);
+    caption(rangeBox, QT_TRANSLATE_NOOP("SliderPanel", "Min:"), 60, 210, 360);
     minimumBox_ = lineBox(rangeBox, "minimumBox", "Text4", 420, 180, 795, 255);
-    caption(rangeBox, "Max:", 60, 480, 360);
+    caption(rangeBox, QT_TRANSLATE_NOOP("SliderPanel", "Max:"), 60, 480, 360);
     maximumBox_ = lineBox(rangeBox, "maximumBox", "Text5", 420, 450, 795, 255);
 
     if (fourteenBit) {
-        caption(strip, "CC offset", 7290, 90, 780);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "CC offset"), 7290, 90, 780);
         ccOffsetBox_ = lineBox(strip, "ccOffsetBox", "0", 8070, 30, 435, 285);
-        caption(strip, "Chan", 8880, 120, 480);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Chan"), 8880, 120, 480);
         channelBox_ = lineBox(strip, "channelBox", "1", 9360, 90, 435, 285);
-        caption(strip, "Expon Curve", 8820, 600, 1065);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Expon Curve"), 8820, 600, 1065);
         curveBox_ = lineBox(strip, "curveBox", "Linear", 8820, 780, 1065, 315);
     } else {
         view32Button_ = placed<QRadioButton>(strip, "view32Button", 7470, 30, 1000, 195);
-        view32Button_->setText(QStringLiteral("view32"));
+        view32Button_->setText(QCoreApplication::translate("SliderPanel", "view32"));
         view64Button_ = placed<QRadioButton>(strip, "view64Button", 7470, 210, 1000, 195);
-        view64Button_->setText(QStringLiteral("view64"));
+        view64Button_->setText(QCoreApplication::translate("SliderPanel", "view64"));
         view64Button_->setChecked(true);
-        caption(strip, "Chan", 8550, 60, 480);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Chan"), 8550, 60, 480);
         channelBox_ = lineBox(strip, "channelBox", "1", 8640, 240, 435, 285);
-        caption(strip, "CC offset", 9060, 60, 780);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "CC offset"), 9060, 60, 780);
         ccOffsetBox_ = lineBox(strip, "ccOffsetBox", "0", 9270, 240, 435, 285);
-        caption(strip, "Expon Curve", 8670, 630, 1065);
+        caption(strip, QT_TRANSLATE_NOOP("SliderPanel", "Expon Curve"), 8670, 630, 1065);
         curveBox_ = lineBox(strip, "curveBox", "Linear", 8670, 840, 1065, 315);
     }
+
+    // What each box and button does, shown when the pointer rests on it.
+    auto tip = [](QWidget* w, const char* text) { w->setToolTip(QCoreApplication::translate("SliderPanel", text)); };
+    if (fourteenBit) {
+        tip(controllerBox_, QT_TRANSLATE_NOOP("SliderPanel",
+                                              "Controller number of the selected slider's high half "
+                                              "(MSB), CC offset included; taken when you leave the box"));
+        tip(lsbControllerBox_, QT_TRANSLATE_NOOP("SliderPanel",
+                                                 "Controller number of the selected slider's low half "
+                                                 "(LSB), CC offset included; taken when you leave the box"));
+    } else {
+        tip(controllerBox_, QT_TRANSLATE_NOOP("SliderPanel",
+                                              "Controller number the selected slider sends, CC offset "
+                                              "included; taken when you leave the box"));
+        tip(view32Button_, QT_TRANSLATE_NOOP("SliderPanel", "Show the first 32 sliders in one row"));
+        tip(view64Button_, QT_TRANSLATE_NOOP("SliderPanel", "Show all 64 sliders in two rows"));
+    }
+    tip(currentValueBox_, QT_TRANSLATE_NOOP("SliderPanel", "The selected slider's value within its Min to Max range"));
+    tip(commentBox_, QT_TRANSLATE_NOOP("SliderPanel",
+                                       "Comment of the selected slider, saved with the setup and "
+                                       "written after its line in the exports"));
+    tip(valuesListButton, QT_TRANSLATE_NOOP("SliderPanel", "Add the current value of every slider to the Copy Board"));
+    tip(ccCallButton, QT_TRANSLATE_NOOP("SliderPanel",
+                                        "Add an instrument call with every slider's controller, range "
+                                        "and value to the Copy Board"));
+    tip(pFieldsButton,
+        QT_TRANSLATE_NOOP("SliderPanel", "Add every slider's value as p-fields of a score line to the Copy Board"));
+    tip(sendCurrentButton, QT_TRANSLATE_NOOP("SliderPanel", "Send every slider's controller at its present value"));
+    tip(noteChannelBox_, QT_TRANSLATE_NOOP("SliderPanel", "Channel of the test note, 1 to 16"));
+    tip(noteNumberBox_, QT_TRANSLATE_NOOP("SliderPanel", "Note number of the test note, 0 to 127"));
+    tip(noteVelocityBox_, QT_TRANSLATE_NOOP("SliderPanel", "Velocity of the test note, 0 to 127"));
+    tip(activateNoteBox_,
+        QT_TRANSLATE_NOOP("SliderPanel", "Tick to send the test note's note-on, untick to send its note-off"));
+    tip(minimumBox_, QT_TRANSLATE_NOOP("SliderPanel", "The value the selected slider's bottom stands for"));
+    tip(maximumBox_, QT_TRANSLATE_NOOP("SliderPanel", "The value the selected slider's top stands for"));
+    tip(ccOffsetBox_, QT_TRANSLATE_NOOP("SliderPanel",
+                                        "Added to the controller number of every slider of this "
+                                        "panel; taken when you leave the box"));
+    tip(channelBox_, QT_TRANSLATE_NOOP("SliderPanel", "MIDI channel the sliders send on, 1 to 16"));
+    tip(curveBox_, QT_TRANSLATE_NOOP("SliderPanel",
+                                     "Exponent of the selected slider's response curve, 0 to 0.99; "
+                                     "Linear or 0 for a straight line"));
 
     // Setting a box's text runs its handler, as the user's typing does. Handlers connect after
     // the initial texts: a designed text is no edit.
@@ -594,8 +643,10 @@ void SliderPanel::ensureLoaded() {
     if (loaded_) return;
     loaded_ = true;
     const int number = kind_.fourteenBit ? panelIndex_ - 3 : panelIndex_ + 1;
-    setWindowTitle(
-        toQString((kind_.fourteenBit ? "14bit Slider" : "7bit Slider") + std::string(" ") + signedText(number)));
+    setWindowTitle(QCoreApplication::translate("SliderPanel", kind_.fourteenBit
+                                                                  ? QT_TRANSLATE_NOOP("SliderPanel", "14bit Slider")
+                                                                  : QT_TRANSLATE_NOOP("SliderPanel", "7bit Slider")) +
+                   QLatin1Char(' ') + toQString(signedText(number)));
     // A load inside the shell's own filling leaves the filling flag as it found it.
     const bool wasFilling = env_.state.fillingFromRecord;
     env_.state.fillingFromRecord = true;

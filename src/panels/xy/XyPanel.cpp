@@ -115,7 +115,7 @@ XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     setObjectName(QStringLiteral("xyPanel"));
     // The caption is given when the object is made: a setup opened before the first showing
     // renames the window, and that showing must keep the new name.
-    setWindowTitle(QStringLiteral("XYin ") + toQString(signedText(panelIndex_ - 5)));
+    setWindowTitle(tr("XYin %1").arg(toQString(signedText(panelIndex_ - 5))));
     resize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips));
     setFont(resized(font(), 8.25, false));  // the controls' design size
     // Pads first: they come first in the focus order, so a shown window never starts with
@@ -146,8 +146,8 @@ void XyPanel::buildPads() {
         };
         const int xTop = kXRowTop[static_cast<std::size_t>(row)];
         const int yTop = kYRowTop[static_cast<std::size_t>(row)];
-        makeLabel(QStringLiteral("xCaption%1").arg(k), 0, xTop, 180, Qt::AlignLeft)->setText(QStringLiteral("X:"));
-        makeLabel(QStringLiteral("yCaption%1").arg(k), 0, yTop, 180, Qt::AlignLeft)->setText(QStringLiteral("Y:"));
+        makeLabel(QStringLiteral("xCaption%1").arg(k), 0, xTop, 180, Qt::AlignLeft)->setText(tr("X:"));
+        makeLabel(QStringLiteral("yCaption%1").arg(k), 0, yTop, 180, Qt::AlignLeft)->setText(tr("Y:"));
         for (int axis = 0; axis < 2; ++axis) {
             const int n = 2 * k + axis;
             QLabel* number =
@@ -174,7 +174,7 @@ void XyPanel::buildToolStrip() {
     toolStrip_->setGeometry(twipRect(0, 0, kClientWidthTwips, kToolStripHeightTwips));
 
     auto makeLabel = [](QWidget* parent, const char* name, const char* caption, QRect place) {
-        auto* l = new QLabel(QString::fromLatin1(caption), parent);
+        auto* l = new QLabel(tr(caption), parent);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(place);
         return l;
@@ -196,7 +196,7 @@ void XyPanel::buildToolStrip() {
         return e;
     };
     auto makeButton = [](QWidget* parent, const char* name, const char* caption, QRect place) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+        auto* b = new QPushButton(tr(caption), parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(place);
         return b;
@@ -204,9 +204,11 @@ void XyPanel::buildToolStrip() {
 
     QWidget* strip = toolStrip_;
     const QFont controllerFont = resized(font(), 12, true);
-    QLabel* xControllerCaption = makeLabel(strip, "xControllerCaption", "X CC:", twipRect(150, 30, 765, 285));
+    QLabel* xControllerCaption =
+        makeLabel(strip, "xControllerCaption", QT_TR_NOOP("X CC:"), twipRect(150, 30, 765, 285));
     xControllerBox_ = makeTextBox(strip, "xControllerBox", "14\n", twipRect(870, 30, 555, 345));
-    QLabel* yControllerCaption = makeLabel(strip, "yControllerCaption", "Y CC:", twipRect(150, 360, 765, 255));
+    QLabel* yControllerCaption =
+        makeLabel(strip, "yControllerCaption", QT_TR_NOOP("Y CC:"), twipRect(150, 360, 765, 255));
     yControllerBox_ = makeTextBox(strip, "yControllerBox", "15\n", twipRect(870, 330, 555, 345));
     for (QWidget* w : {static_cast<QWidget*>(xControllerCaption), static_cast<QWidget*>(xControllerBox_),
                        static_cast<QWidget*>(yControllerCaption), static_cast<QWidget*>(yControllerBox_)}) {
@@ -215,15 +217,16 @@ void XyPanel::buildToolStrip() {
         setColor(w, QPalette::Text, kRed);
     }
 
-    valuesListButton_ = makeButton(strip, "valuesListButton", "Values List", twipRect(1470, 0, 975, 285));
-    ccCallButton_ = makeButton(strip, "ccCallButton", "CCs Instr Call", twipRect(1470, 300, 1125, 285));
-    pFieldsButton_ = makeButton(strip, "pFieldsButton", "P-fields", twipRect(2730, 0, 705, 285));
-    sendCurrentButton_ = makeButton(strip, "sendCurrentButton", "Send Current CCs", twipRect(2730, 300, 1575, 285));
+    valuesListButton_ = makeButton(strip, "valuesListButton", QT_TR_NOOP("Values List"), twipRect(1470, 0, 975, 285));
+    ccCallButton_ = makeButton(strip, "ccCallButton", QT_TR_NOOP("CCs Instr Call"), twipRect(1470, 300, 1125, 285));
+    pFieldsButton_ = makeButton(strip, "pFieldsButton", QT_TR_NOOP("P-fields"), twipRect(2730, 0, 705, 285));
+    sendCurrentButton_ =
+        makeButton(strip, "sendCurrentButton", QT_TR_NOOP("Send Current CCs"), twipRect(2730, 300, 1575, 285));
 
     const QFont commentFont = resized(font(), 8.25, true);
-    QLabel* xCommentCaption = makeLabel(strip, "xCommentCaption", "X:", twipRect(120, 690, 180, 255));
+    QLabel* xCommentCaption = makeLabel(strip, "xCommentCaption", QT_TR_NOOP("X:"), twipRect(120, 690, 180, 255));
     xCommentBox_ = makeTextBox(strip, "xCommentBox", "", twipRect(300, 660, 5145, 285));
-    QLabel* yCommentCaption = makeLabel(strip, "yCommentCaption", "Y:", twipRect(120, 960, 180, 255));
+    QLabel* yCommentCaption = makeLabel(strip, "yCommentCaption", QT_TR_NOOP("Y:"), twipRect(120, 960, 180, 255));
     yCommentBox_ = makeTextBox(strip, "yCommentBox", "", twipRect(300, 930, 5145, 285));
     for (QLabel* l : {xCommentCaption, yCommentCaption}) setColor(l, QPalette::WindowText, kBlue);
     for (QPlainTextEdit* e : {xCommentBox_, yCommentBox_}) {
@@ -231,49 +234,78 @@ void XyPanel::buildToolStrip() {
         setColor(e, QPalette::Text, kDarkRed);
     }
 
-    QLabel* ccOffsetCaption = makeLabel(strip, "ccOffsetCaption", "CC offset", twipRect(4320, 60, 780, 255));
+    QLabel* ccOffsetCaption =
+        makeLabel(strip, "ccOffsetCaption", QT_TR_NOOP("CC offset"), twipRect(4320, 60, 780, 255));
     ccOffsetCaption->setAlignment(Qt::AlignCenter);
     ccOffsetBox_ = makeLineBox(strip, "ccOffsetBox", "0", twipRect(5100, 30, 435, 285));
 
-    auto* testNoteGroup = new QGroupBox(QStringLiteral("Send Note-On"), strip);
+    auto* testNoteGroup = new QGroupBox(tr("Send Note-On"), strip);
     testNoteGroup->setObjectName(QStringLiteral("testNoteGroup"));
     testNoteGroup->setGeometry(twipRect(5640, 30, 1515, 1155));
-    makeLabel(testNoteGroup, "testNoteCaption", "Num.", twipRect(90, 240, 540, 255));
+    makeLabel(testNoteGroup, "testNoteCaption", QT_TR_NOOP("Num."), twipRect(90, 240, 540, 255));
     testNoteBox_ = makeLineBox(testNoteGroup, "testNoteBox", "60", twipRect(720, 210, 675, 255));
-    makeLabel(testNoteGroup, "testChannelCaption", "Chan.", twipRect(90, 480, 540, 255));
+    makeLabel(testNoteGroup, "testChannelCaption", QT_TR_NOOP("Chan."), twipRect(90, 480, 540, 255));
     testChannelBox_ = makeLineBox(testNoteGroup, "testChannelBox", "1", twipRect(720, 450, 675, 255));
-    makeLabel(testNoteGroup, "testVelocityCaption", "Vel.", twipRect(90, 720, 540, 255));
+    makeLabel(testNoteGroup, "testVelocityCaption", QT_TR_NOOP("Vel."), twipRect(90, 720, 540, 255));
     testVelocityBox_ = makeLineBox(testNoteGroup, "testVelocityBox", "96", twipRect(720, 690, 675, 255));
-    activateNoteBox_ = new QCheckBox(QStringLiteral("Activate Note"), testNoteGroup);
+    activateNoteBox_ = new QCheckBox(tr("Activate Note"), testNoteGroup);
     activateNoteBox_->setObjectName(QStringLiteral("activateNoteBox"));
     activateNoteBox_->setGeometry(twipRect(90, 900, 1395, 240));
 
-    auto* rangeGroup = new QGroupBox(QStringLiteral("Ctrl Range"), strip);
+    auto* rangeGroup = new QGroupBox(tr("Ctrl Range"), strip);
     rangeGroup->setObjectName(QStringLiteral("rangeGroup"));
     rangeGroup->setGeometry(twipRect(7290, 30, 1305, 1125));
     rangeGroup->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }")
                                   .arg(readableOn(kBlue, rangeGroup->palette().color(QPalette::Window)).name()));
     // The range boxes start with placeholder texts, replaced when a pad is first selected.
-    makeLabel(rangeGroup, "xMinimumCaption", "X-min:", twipRect(60, 210, 480, 255));
+    makeLabel(rangeGroup, "xMinimumCaption", QT_TR_NOOP("X-min:"), twipRect(60, 210, 480, 255));
     xMinimumBox_ = makeLineBox(rangeGroup, "xMinimumBox", "Text4", twipRect(540, 180, 675, 255));
-    makeLabel(rangeGroup, "xMaximumCaption", "X-max:", twipRect(60, 390, 480, 255));
+    makeLabel(rangeGroup, "xMaximumCaption", QT_TR_NOOP("X-max:"), twipRect(60, 390, 480, 255));
     xMaximumBox_ = makeLineBox(rangeGroup, "xMaximumBox", "Text5", twipRect(540, 390, 675, 240));
-    makeLabel(rangeGroup, "yMinimumCaption", "Y-min:", twipRect(60, 630, 480, 255));
+    makeLabel(rangeGroup, "yMinimumCaption", QT_TR_NOOP("Y-min:"), twipRect(60, 630, 480, 255));
     yMinimumBox_ = makeLineBox(rangeGroup, "yMinimumBox", "Text6", twipRect(540, 600, 675, 255));
-    makeLabel(rangeGroup, "yMaximumCaption", "Y-max:", twipRect(60, 810, 480, 255));
+    makeLabel(rangeGroup, "yMaximumCaption", QT_TR_NOOP("Y-max:"), twipRect(60, 810, 480, 255));
     yMaximumBox_ = makeLineBox(rangeGroup, "yMaximumBox", "Text11", twipRect(540, 810, 675, 255));
 
-    auto* curveGroup = new QGroupBox(QStringLiteral("Expon Curve"), strip);
+    auto* curveGroup = new QGroupBox(tr("Expon Curve"), strip);
     curveGroup->setObjectName(QStringLiteral("curveGroup"));
     curveGroup->setGeometry(twipRect(8640, 330, 1215, 825));
-    makeLabel(curveGroup, "xCurveCaption", "X:", twipRect(90, 240, 150, 255));
+    makeLabel(curveGroup, "xCurveCaption", QT_TR_NOOP("X:"), twipRect(90, 240, 150, 255));
     xCurveBox_ = makeLineBox(curveGroup, "xCurveBox", "Linear", twipRect(240, 210, 885, 285));
-    makeLabel(curveGroup, "yCurveCaption", "Y:", twipRect(90, 510, 150, 255));
+    makeLabel(curveGroup, "yCurveCaption", QT_TR_NOOP("Y:"), twipRect(90, 510, 150, 255));
     yCurveBox_ = makeLineBox(curveGroup, "yCurveBox", "Linear", twipRect(240, 480, 885, 285));
 
-    QLabel* channelCaption = makeLabel(strip, "channelCaption", "Chan", twipRect(8940, 90, 510, 255));
+    QLabel* channelCaption = makeLabel(strip, "channelCaption", QT_TR_NOOP("Chan"), twipRect(8940, 90, 510, 255));
     channelCaption->setAlignment(Qt::AlignCenter);
     channelBox_ = makeLineBox(strip, "channelBox", "1", twipRect(9450, 60, 375, 285));
+
+    // What each box and button does, shown when the pointer rests on it.
+    xControllerBox_->setToolTip(
+        tr("Controller number the selected pad's X sends, CC offset included; taken when you leave the box"));
+    yControllerBox_->setToolTip(
+        tr("Controller number the selected pad's Y sends, CC offset included; taken when you leave the box"));
+    valuesListButton_->setToolTip(tr("Add the current value of every pad's X and Y to the Copy Board"));
+    ccCallButton_->setToolTip(
+        tr("Add an instrument call with every pad's controllers, ranges and values to the Copy Board"));
+    pFieldsButton_->setToolTip(tr("Add every pad's X and Y value as p-fields of a score line to the Copy Board"));
+    sendCurrentButton_->setToolTip(tr("Send every pad's X and Y controllers at their present values"));
+    xCommentBox_->setToolTip(tr("Comment of the selected pad's X, saved with the setup and written in the exports"));
+    yCommentBox_->setToolTip(tr("Comment of the selected pad's Y, saved with the setup and written in the exports"));
+    ccOffsetBox_->setToolTip(
+        tr("Added to the controller number of every pad of this panel; taken when you leave the box"));
+    testNoteBox_->setToolTip(tr("Note number of the test note, 0 to 127"));
+    testChannelBox_->setToolTip(tr("Channel of the test note, 1 to 16"));
+    testVelocityBox_->setToolTip(tr("Velocity of the test note, 0 to 127"));
+    activateNoteBox_->setToolTip(tr("Tick to send the test note's note-on, untick to send its note-off"));
+    xMinimumBox_->setToolTip(tr("The value the selected pad's X stands for at its left edge"));
+    xMaximumBox_->setToolTip(tr("The value the selected pad's X stands for at its right edge"));
+    yMinimumBox_->setToolTip(tr("The value the selected pad's Y stands for at its top edge"));
+    yMaximumBox_->setToolTip(tr("The value the selected pad's Y stands for at its bottom edge"));
+    xCurveBox_->setToolTip(
+        tr("Exponent of the selected pad's X response curve, 0 to 0.99; Linear or 0 for a straight line"));
+    yCurveBox_->setToolTip(
+        tr("Exponent of the selected pad's Y response curve, 0 to 0.99; Linear or 0 for a straight line"));
+    channelBox_->setToolTip(tr("MIDI channel the pads send on, 1 to 16"));
 
     for (QLabel* l : strip->findChildren<QLabel*>()) fitCaption(l);
     fitCaption(activateNoteBox_);
