@@ -270,6 +270,8 @@ void SliderPanel::buildToolStrip() {
     tint(currentValueBox_, kRed);
     currentValueBox_->setAlignment(Qt::AlignCenter);
     tint(commentBox_, QColor(0x80, 0, 0));
+    // Tab moves on to the next field: a tab typed into a comment would show in every export.
+    commentBox_->setTabChangesFocus(true);
 
     auto* testNoteBox = placed<QFrame>(strip, "testNoteBox", 5760, fourteenBit ? -30 : 30, 1515, 1185);
     testNoteBox->setFrameShape(QFrame::StyledPanel);

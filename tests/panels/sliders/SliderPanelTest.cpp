@@ -454,6 +454,22 @@ TEST(SliderPanel, RangeAndExponentBoxes) {
     EXPECT_EQ(h.rec().comments[2], "x\r\ny");
 }
 
+// Tab in the comment box moves on to the next field; no tab goes into the comment (and so
+// into every export).
+TEST(SliderPanel, TabLeavesTheCommentBox) {
+    for (int panelIndex : {0, 4}) {
+        Harness h(panelIndex);
+        h.focusSlider(2);
+        auto* comment = h.child<QPlainTextEdit>("commentBox");
+        comment->setFocus();
+        QTest::keyClicks(comment, "ab");
+        QTest::keyClick(comment, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), comment) << panelIndex;
+        EXPECT_EQ(comment->toPlainText(), "ab") << panelIndex;
+        EXPECT_EQ(h.rec().comments[2], "ab") << panelIndex;
+    }
+}
+
 TEST(SliderPanel, TestNoteClampsAndStores) {
     Harness h(0);
     struct {

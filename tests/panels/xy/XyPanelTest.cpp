@@ -591,6 +591,20 @@ TEST_F(XyPanelTest, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
     EXPECT_TRUE(sent().empty()) << "an unchanged check box sends nothing";
 }
 
+// Tab in a comment box moves on to the next field; no tab goes into the comment.
+TEST_F(XyPanelTest, TabLeavesTheCommentBoxes) {
+    pad(5)->setFocus(Qt::TabFocusReason);
+    for (const char* name : {"xCommentBox", "yCommentBox"}) {
+        QPlainTextEdit* box = textBox(name);
+        retype(box, "ab");
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), box) << name;
+        EXPECT_EQ(str(box), "ab") << name;
+    }
+    EXPECT_EQ(record().comments[5], "ab");
+    EXPECT_EQ(record().comments[13], "ab");
+}
+
 TEST_F(XyPanelTest, CaptionAndWindowPlaceRoundTrip) {
     EXPECT_EQ(w->windowTitle().toStdString(), "XYin  1");
     TestEnv other;
