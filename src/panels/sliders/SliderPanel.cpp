@@ -543,17 +543,18 @@ void SliderPanel::sendCurrentControllers() {
         env_.port.sendShortMessage(kNoteOn + channel(), kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
     }
-    const int status = kControlChange + channel();
+    // The pauses let the channel box change: each message reads the channel of its moment,
+    // as the note-off does.
     for (int i = 0; i < kind_.count; ++i) {
         const int v = position(i);
         const PanelRecord& record = panelRecord();
         if (kind_.fourteenBit) {
             // Both halves every time; the msb last sent by a movement is left as it is.
             const MsbLsb pair = split14(v);
-            env_.port.sendShortMessage(status, ccNumber(record, i), pair.msb);
-            env_.port.sendShortMessage(status, ccNumber(record, i + 32), pair.lsb);
+            env_.port.sendShortMessage(kControlChange + channel(), ccNumber(record, i), pair.msb);
+            env_.port.sendShortMessage(kControlChange + channel(), ccNumber(record, i + 32), pair.lsb);
         } else {
-            env_.port.sendShortMessage(status, ccNumber(record, i), v);
+            env_.port.sendShortMessage(kControlChange + channel(), ccNumber(record, i), v);
         }
         processPendingEvents();
     }

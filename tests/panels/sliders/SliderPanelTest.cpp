@@ -340,6 +340,34 @@ TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 1, 64), cc(0, 33, 9)}));
 }
 
+// Send Current CCs lets pending events run between sliders: a channel typed in one of those
+// pauses holds from the next message on, up to and with the auto note's note-off.
+TEST(SliderPanel, SendCurrentReadsTheChannelAtEachMessage) {
+    for (int panelIndex : {0, 4}) {
+        Harness h(panelIndex);
+        h.t.options.autoNoteOn = true;
+        QLineEdit* channelBox = h.box("channelBox");
+        // Types channel 5 at the first pause once ten messages have gone.
+        std::function<void()> typeChannel = [&] {
+            if (h.t.midi.messages().size() < 10)
+                QMetaObject::invokeMethod(h.panel.get(), typeChannel, Qt::QueuedConnection);
+            else
+                channelBox->setText("5");
+        };
+        QMetaObject::invokeMethod(h.panel.get(), typeChannel, Qt::QueuedConnection);
+        QTest::mouseClick(h.child<QPushButton>("sendCurrentButton"), Qt::LeftButton);
+        const Msgs m = h.msgs();
+        ASSERT_EQ(m.size(), 66u) << panelIndex;
+        EXPECT_EQ(m.front(), (Msg{0x90, 60, 64})) << panelIndex;
+        EXPECT_EQ(m.back(), (Msg{0x84, 60, 0})) << panelIndex;
+        std::size_t changed = 0;
+        while (changed < m.size() && (m[changed][0] & 0x0F) == 0) ++changed;
+        EXPECT_GE(changed, 10u) << panelIndex;
+        EXPECT_LT(changed, m.size() - 1) << panelIndex << ": some controller goes on the new channel";
+        for (std::size_t k = changed; k < m.size(); ++k) EXPECT_EQ(m[k][0] & 0x0F, 4) << panelIndex << " " << k;
+    }
+}
+
 // ---- filling from the record ----
 
 TEST(SliderPanel, FillingSendsStoredNoteOnAndChangedSliders) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -467,6 +468,30 @@ TEST_F(XyPanelTest, YieldsLetQueuedHandlersRunInBetween) {
     const Msgs m = take();
     ASSERT_EQ(m.size(), 18u);
     EXPECT_EQ(m[16], (std::array<int, 3>{0xB0, 15, 77}));
+}
+
+// A channel typed in one of Send Current CCs' pauses holds from the next message on, up to
+// and with the auto note's note-off.
+TEST_F(XyPanelTest, SendCurrentCcsReadsTheChannelAtEachMessage) {
+    setOptions(true, false, true);
+    // Types channel 5 at the first pause once five messages have gone.
+    std::function<void()> typeChannel = [&] {
+        if (sent().size() < 5)
+            QMetaObject::invokeMethod(w.get(), typeChannel, Qt::QueuedConnection);
+        else
+            lineBox("channelBox")->setText("5");
+    };
+    QMetaObject::invokeMethod(w.get(), typeChannel, Qt::QueuedConnection);
+    QTest::mouseClick(button("sendCurrentButton"), Qt::LeftButton);
+    const Msgs m = take();
+    ASSERT_EQ(m.size(), 18u);
+    EXPECT_EQ(m.front(), (std::array<int, 3>{0x90, 60, 64}));
+    EXPECT_EQ(m.back(), (std::array<int, 3>{0x84, 60, 0}));
+    std::size_t changed = 0;
+    while (changed < m.size() && (m[changed][0] & 0x0F) == 0) ++changed;
+    EXPECT_GE(changed, 5u);
+    EXPECT_LT(changed, m.size() - 1) << "some controller goes on the new channel";
+    for (std::size_t k = changed; k < m.size(); ++k) EXPECT_EQ(m[k][0] & 0x0F, 4) << k;
 }
 
 // ---- Editing ----
