@@ -203,9 +203,9 @@ void SliderPanel::buildSliders() {
             valueLabel->setGeometry(twipRect(left - 60, 2100, 315, 195));
         valueLabels_[i] = valueLabel;
     }
-    // Labels lie under the sliders, so a slider takes every click on itself and covers the
-    // number labels of the row that the 32 view hides. Those labels keep their places from
-    // the 64 view at the designed size until a 64 layout moves them.
+    // Labels lie under the sliders, so a slider takes every click on itself. The number labels
+    // of the row that the 32 view hides are hidden with it; they keep their places from the
+    // 64 view at the designed size until a 64 layout moves them.
     const SliderLayout designed = kind_.fourteenBit ? layout14(kind_.designHeight, kToolStripRoom)
                                                     : layout7(kind_.designHeight, kToolStripRoom, true);
     for (int i = 0; i < count; ++i) {
@@ -716,7 +716,10 @@ void SliderPanel::layoutPanel() {
             bar->setGeometry(bar->x(), twipsToPx(place.sliderY), bar->width(), twipsToPx(place.sliderHeight));
             valueLabel->move(valueLabel->x(), twipsToPx(place.valueY));
         }
+        // A hidden row takes its labels along: a three-digit number is wider than a slider
+        // and would show between the sliders above it.
         bar->setVisible(place.visible);
+        numberLabel->setVisible(place.visible);
         valueLabel->setVisible(place.visible);
     }
     toolStrip_->raise();

@@ -593,6 +593,20 @@ TEST(SliderPanel, SlidersCoverTheNumberLabels) {
     }
 }
 
+// The 32 view hides the lower row's controller numbers with their sliders: a three-digit
+// number is wider than a slider and would show between the top row's sliders.
+TEST(SliderPanel, The32ViewHidesTheLowerRowsNumbers) {
+    Harness h(0, [](PanelRecord& r) {
+        r.view64 = kFalse;
+        r.cc_offset = 64;  // 96..127 on the lower row
+    });
+    for (int i = 32; i < 64; ++i) EXPECT_FALSE(h.numberLabel(i)->isVisible()) << "started in the 32 view " << i;
+    QTest::mouseClick(h.child<QRadioButton>("view64Button"), Qt::LeftButton);
+    for (int i = 32; i < 64; ++i) EXPECT_TRUE(h.numberLabel(i)->isVisible()) << "64 view " << i;
+    QTest::mouseClick(h.child<QRadioButton>("view32Button"), Qt::LeftButton);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(h.numberLabel(i)->isVisible(), i < 32) << "32 view " << i;
+}
+
 // Three-digit controller numbers show whole above their sliders, centred on them.
 TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
     for (int panelIndex : {0, 4}) {
