@@ -131,6 +131,9 @@ SliderPanel::SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     buildSliders();
     buildToolStrip();
     installKeyPreview();
+    // The first focus is on the window itself, where keys play the keyboard and move no
+    // slider; the tool strip keeps its start texts until a slider is chosen.
+    setFocus();
 }
 
 SliderPanel::~SliderPanel() = default;

@@ -227,6 +227,35 @@ TEST(SliderPanel, SelectingShowsLinearValueThenMovingShowsCurve) {
     EXPECT_TRUE(h.msgs().empty() == false);
 }
 
+// A panel's first focus is on the window itself: its first keys play the keyboard and move
+// no slider, and the tool strip keeps its start texts until a slider is chosen.
+TEST(SliderPanel, FirstFocusIsOnTheWindowAndSendsNothing) {
+    const struct {
+        int panelIndex;
+        const char* comment;
+    } table[] = {{0, "Text3"}, {4, "text3"}};
+    for (const auto& c : table) {
+        Harness h(c.panelIndex);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, h.panel.get()) << c.panelIndex;
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Up);
+        QTest::keyClick(focused, Qt::Key_Down);
+        EXPECT_TRUE(h.msgs().empty()) << c.panelIndex;
+        EXPECT_EQ(h.t.keys.downs, (std::vector<std::pair<int, int>>{{0x26, 0}, {0x28, 0}})) << c.panelIndex;
+        EXPECT_EQ(h.box("controllerBox")->text(), "11") << c.panelIndex;
+        EXPECT_EQ(h.child<QPlainTextEdit>("commentBox")->toPlainText(), c.comment) << c.panelIndex;
+        EXPECT_EQ(h.box("minimumBox")->text(), "Text4") << c.panelIndex;
+        EXPECT_EQ(h.box("maximumBox")->text(), "Text5") << c.panelIndex;
+        EXPECT_EQ(h.box("curveBox")->text(), "Linear") << c.panelIndex;
+        // Tab chooses the first slider.
+        QTest::keyClick(focused, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), h.slider(0)) << c.panelIndex;
+        EXPECT_EQ(h.box("controllerBox")->text(), "0") << c.panelIndex;
+        EXPECT_TRUE(h.msgs().empty()) << c.panelIndex;
+    }
+}
+
 TEST(SliderPanel, UpdateOptionOffDoesNotSelect) {
     Harness h(0);
     h.focusSlider(4);
