@@ -475,23 +475,28 @@ void SliderPanel::storeControllerNumber() {
     const int selected = selectedSlider_;
     // The sum with the offset stays a MIDI controller number.
     const long long room = std::max(0, kMaxDataByte - int(record.cc_offset));
-    const long long number = std::clamp<long long>(roundHalfEven(readBox(controllerBox_) - record.cc_offset), 0, room);
+    const long long typed = roundHalfEven(readBox(controllerBox_) - record.cc_offset);
+    const long long number = std::clamp<long long>(typed, 0, room);
     record.ctlr[selected] = static_cast<std::uint8_t>(number);
+    // A number held within the range shows as it is stored and sent.
+    if (number != typed) controllerBox_->setText(toQString(plainText(ccNumber(record, selected))));
     numberLabels_[selected]->setText(toQString(signedText(ccNumber(record, selected))));
 }
 
 void SliderPanel::storeLsbControllerNumber() {
     PanelRecord& record = panelRecord();
     const long long room = std::max(0, kMaxDataByte - int(record.cc_offset));
-    const long long number =
-        std::clamp<long long>(roundHalfEven(readBox(lsbControllerBox_) - record.cc_offset), 0, room);
+    const long long typed = roundHalfEven(readBox(lsbControllerBox_) - record.cc_offset);
+    const long long number = std::clamp<long long>(typed, 0, room);
     record.ctlr[selectedSlider_ + 32] = static_cast<std::uint8_t>(number);
+    if (number != typed) lsbControllerBox_->setText(toQString(plainText(ccNumber(record, selectedSlider_ + 32))));
 }
 
 void SliderPanel::storeCcOffset() {
     PanelRecord& record = panelRecord();
-    record.cc_offset =
-        static_cast<std::uint8_t>(std::clamp<long long>(roundHalfEven(readBox(ccOffsetBox_)), 0, kMaxDataByte));
+    const long long typed = roundHalfEven(readBox(ccOffsetBox_));
+    record.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(typed, 0, kMaxDataByte));
+    if (record.cc_offset != typed) ccOffsetBox_->setText(toQString(plainText(record.cc_offset)));
     for (int i = 0; i < kind_.count; ++i) numberLabels_[i]->setText(toQString(signedText(ccNumber(record, i))));
 }
 
@@ -522,9 +527,15 @@ void SliderPanel::storeCurve() {
 
 void SliderPanel::sendTestNote() {
     long long noteChannel = roundHalfEven(readBox(noteChannelBox_) - 1);
-    const int note = static_cast<int>(std::clamp<long long>(roundHalfEven(readBox(noteNumberBox_)), 0, kMaxDataByte));
-    const int velocity =
-        static_cast<int>(std::clamp<long long>(roundHalfEven(readBox(noteVelocityBox_)), 0, kMaxDataByte));
+    // Note and velocity are held to what a data byte carries; a held number shows as sent.
+    const auto dataByte = [](QLineEdit* box) {
+        const long long typed = roundHalfEven(readBox(box));
+        const int sent = static_cast<int>(std::clamp<long long>(typed, 0, kMaxDataByte));
+        if (sent != typed) box->setText(toQString(plainText(sent)));
+        return sent;
+    };
+    const int note = dataByte(noteNumberBox_);
+    const int velocity = dataByte(noteVelocityBox_);
     if (noteChannel < 0) {
         noteChannelBox_->setText(QStringLiteral("1"));
         noteChannel = 0;

@@ -440,6 +440,8 @@ void XyPanel::storeCcOffset() {
             if (r.ctlr[static_cast<std::size_t>(i)] <= 127)
                 highest = std::max<int>(highest, r.ctlr[static_cast<std::size_t>(i)]);
         r.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(typed, 0, 127 - highest));
+        // A number held within the range shows as it is stored.
+        if (r.cc_offset != typed) ccOffsetBox_->setText(toQString(plainText(r.cc_offset)));
     }
     labelControllerNumbers();
 }
@@ -449,7 +451,10 @@ void XyPanel::storeControllerNumber(QPlainTextEdit* box, int i) {
     PanelRecord& r = record();
     const long long top = std::max(0, 127 - int(r.cc_offset));
     const long long v = roundHalfEven(readNumber(boxText(box)) - r.cc_offset);
-    r.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp<long long>(v, 0, top));
+    const long long stored = std::clamp<long long>(v, 0, top);
+    r.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(stored);
+    // A number held within the range shows as it is stored and sent.
+    if (stored != v) box->setPlainText(toQString(plainText(ccNumber(r, i))));
     const int k = i % kPadCount;
     numberLabels_[static_cast<std::size_t>(2 * k + (i >= kPadCount ? 1 : 0))]->setText(
         toQString(signedText(ccNumber(r, i))));
@@ -592,10 +597,15 @@ void XyPanel::sendTestNote() {
         testChannelBox_->setText(QStringLiteral("16"));
         n = 15;
     }
-    // Note and velocity are held to what a MIDI data byte can carry.
-    const auto note = static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(boxText(testNoteBox_))), 0, 127));
-    const auto vel =
-        static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(boxText(testVelocityBox_))), 0, 127));
+    // Note and velocity are held to what a MIDI data byte can carry; a held number shows as sent.
+    const auto dataByte = [](QLineEdit* box) {
+        const long long typed = roundHalfEven(readNumber(boxText(box)));
+        const int sent = static_cast<int>(std::clamp<long long>(typed, 0, 127));
+        if (sent != typed) box->setText(toQString(plainText(sent)));
+        return sent;
+    };
+    const int note = dataByte(testNoteBox_);
+    const int vel = dataByte(testVelocityBox_);
     PanelRecord& r = record();
     r.note_chan = static_cast<std::uint8_t>(n);
     r.note_num = static_cast<std::uint8_t>(note);

@@ -316,8 +316,12 @@ TEST(SliderPanel14, LsbControllerBoxReroutesTheLsb) {
     Harness h(4);
     h.focusSlider(2);
     EXPECT_EQ(h.box("lsbControllerBox")->text(), "34");
+    h.typeAndLeave("lsbControllerBox", "300");
+    EXPECT_EQ(h.rec().ctlr[34], 127);
+    EXPECT_EQ(h.box("lsbControllerBox")->text(), "127") << "held to 127, the box shows what is sent";
     h.typeAndLeave("lsbControllerBox", "40");
     EXPECT_EQ(h.rec().ctlr[34], 40);
+    EXPECT_EQ(h.box("lsbControllerBox")->text(), "40");
     h.t.midi.clear();
     h.slider(2)->setFocus();
     QTest::keyClick(h.slider(2), Qt::Key_Up);
@@ -466,20 +470,31 @@ TEST(SliderPanel, CcBoxesWithOffset) {
     EXPECT_EQ(h.rec().cc_offset, 10);
     EXPECT_EQ(h.numberText(63), " 73");
     h.focusSlider(6);
+    // A number held within the range shows in the box as it is stored and sent; one within
+    // it keeps what was typed.
     struct {
         const char* typed;
         int stored;
         const char* label;
-    } table[] = {{"25", 15, " 25"}, {"4", 0, " 10"}, {"300", 117, " 127"}, {"20.5", 10, " 20"}};
+        const char* shown;
+    } table[] = {
+        {"25", 15, " 25", "25"}, {"4", 0, " 10", "10"}, {"300", 117, " 127", "127"}, {"20.5", 10, " 20", "20.5"}};
     for (const auto& c : table) {
         h.typeAndLeave("controllerBox", c.typed);
         EXPECT_EQ(h.rec().ctlr[6], c.stored) << c.typed;
         EXPECT_EQ(h.numberText(6), c.label) << c.typed;
+        EXPECT_EQ(h.box("controllerBox")->text(), c.shown) << c.typed;
     }
-    h.typeAndLeave("ccOffsetBox", "200");
-    EXPECT_EQ(h.rec().cc_offset, 127);
-    h.typeAndLeave("ccOffsetBox", "-5");
-    EXPECT_EQ(h.rec().cc_offset, 0);
+    const struct {
+        const char* typed;
+        int stored;
+        const char* shown;
+    } offsets[] = {{"200", 127, "127"}, {"-5", 0, "0"}, {"12.5", 12, "12.5"}};
+    for (const auto& c : offsets) {
+        h.typeAndLeave("ccOffsetBox", c.typed);
+        EXPECT_EQ(h.rec().cc_offset, c.stored) << c.typed;
+        EXPECT_EQ(h.box("ccOffsetBox")->text(), c.shown) << c.typed;
+    }
 }
 
 TEST(SliderPanel, ChannelBoxLimits) {
@@ -529,14 +544,16 @@ TEST(SliderPanel, TabLeavesTheCommentBox) {
 
 TEST(SliderPanel, TestNoteClampsAndStores) {
     Harness h(0);
+    // A number held within the range shows in its box as it is sent.
     struct {
         const char *chan, *note, *vel;
-        const char* chanAfter;
+        const char *chanAfter, *noteAfter, *velAfter;
         Msg on;
-    } table[] = {{"0", "60", "96", "1", {0x90, 60, 96}},
-                 {"abc", "61", "97", "1", {0x90, 61, 97}},
-                 {"17", "200", "-4", "16", {0x9F, 127, 0}},
-                 {"3", "64.5", "65.5", "3", {0x92, 64, 66}}};
+    } table[] = {{"0", "60", "96", "1", "60", "96", {0x90, 60, 96}},
+                 {"abc", "61", "97", "1", "61", "97", {0x90, 61, 97}},
+                 {"17", "200", "-4", "16", "127", "0", {0x9F, 127, 0}},
+                 {"1", "60", "300", "1", "60", "127", {0x90, 60, 127}},
+                 {"3", "64.5", "65.5", "3", "64.5", "65.5", {0x92, 64, 66}}};
     auto* check = h.child<QCheckBox>("activateNoteBox");
     for (const auto& c : table) {
         h.box("noteChannelBox")->setText(c.chan);
@@ -546,6 +563,8 @@ TEST(SliderPanel, TestNoteClampsAndStores) {
         QTest::mouseClick(check, Qt::LeftButton);
         QTest::mouseClick(check, Qt::LeftButton);
         EXPECT_EQ(h.box("noteChannelBox")->text(), c.chanAfter);
+        EXPECT_EQ(h.box("noteNumberBox")->text(), c.noteAfter) << c.note;
+        EXPECT_EQ(h.box("noteVelocityBox")->text(), c.velAfter) << c.vel;
         Msg off = c.on;
         off[0] -= 0x10;  // the note-off keeps the velocity
         EXPECT_EQ(h.msgs(), (Msgs{c.on, off})) << c.chan;

@@ -402,7 +402,7 @@ TEST_F(XyPanelTest, RawPressCoordinatesShowTheirLeadingDigits) {
 
 struct NoteCase {
     const char *chan, *note, *vel;
-    const char* chanAfter;
+    const char *chanAfter, *noteAfter, *velAfter;  // a number held within the range shows as sent
     int status, data1, data2;
 };
 
@@ -418,6 +418,8 @@ TEST_P(XyActivateNote, ChecksSendNoteOnAndUncheckNoteOffWithTheFrameVelocity) {
     QTest::mouseClick(activateNoteBox(), Qt::LeftButton);
     ASSERT_TRUE(activateNoteBox()->isChecked());
     EXPECT_EQ(str(lineBox("testChannelBox")), c.chanAfter);
+    EXPECT_EQ(str(lineBox("testNoteBox")), c.noteAfter);
+    EXPECT_EQ(str(lineBox("testVelocityBox")), c.velAfter);
     QTest::mouseClick(activateNoteBox(), Qt::LeftButton);
     EXPECT_EQ(sent(), (Msgs{{0x90 + c.status, c.data1, c.data2}, {0x80 + c.status, c.data1, c.data2}}));
     EXPECT_EQ(record().note_chan, c.status);
@@ -425,12 +427,16 @@ TEST_P(XyActivateNote, ChecksSendNoteOnAndUncheckNoteOffWithTheFrameVelocity) {
     EXPECT_EQ(record().note_vel, c.data2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, XyActivateNote,
-    ::testing::Values(NoteCase{"1", "60", "96", "1", 0, 60, 96}, NoteCase{"3", "64", "100", "3", 2, 64, 100},
-                      NoteCase{"0", "60", "96", "1", 0, 60, 96}, NoteCase{"17", "60", "96", "16", 15, 60, 96},
-                      NoteCase{"", "60", "96", "1", 0, 60, 96}, NoteCase{"abc", "60", "96", "1", 0, 60, 96},
-                      NoteCase{"2.5", "61.5", "9", "2.5", 2, 62, 9}, NoteCase{"1", "200", "-5", "1", 0, 127, 0}));
+INSTANTIATE_TEST_SUITE_P(Boxes, XyActivateNote,
+                         ::testing::Values(NoteCase{"1", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"3", "64", "100", "3", "64", "100", 2, 64, 100},
+                                           NoteCase{"0", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"17", "60", "96", "16", "60", "96", 15, 60, 96},
+                                           NoteCase{"", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"abc", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"2.5", "61.5", "9", "2.5", "61.5", "9", 2, 62, 9},
+                                           NoteCase{"1", "200", "-5", "1", "127", "0", 0, 127, 0},
+                                           NoteCase{"1", "60", "300", "1", "60", "127", 0, 60, 127}));
 
 TEST_F(XyPanelTest, SendCurrentCcsGoesThroughThePadsInOrder) {
     // Defaults: sixteen zeros on controllers 0..15.
@@ -537,33 +543,48 @@ TEST_F(XyPanelTest, ControllerNumberBoxesStoreWithoutTheOffset) {
     pad(4)->setFocus(Qt::TabFocusReason);  // leaves the offset box and selects pad 4
     ASSERT_EQ(record().cc_offset, 10);
     EXPECT_EQ(str(textBox("xControllerBox")), "18");
+    // A number held within the range shows in the box as it is stored and sent.
     const struct {
         QPlainTextEdit* box;
         const char* typed;
         int index, ctlr;
         std::size_t label;
         const char* shown;
+        const char* boxAfter;
     } cases[] = {
-        {textBox("xControllerBox"), "20", 4, 10, 8, " 20"},  {textBox("yControllerBox"), "35.5", 12, 26, 9, " 36"},
-        {textBox("xControllerBox"), "3", 4, 0, 8, " 10"},    {textBox("xControllerBox"), "500", 4, 117, 8, " 127"},
-        {textBox("yControllerBox"), "abc", 12, 0, 9, " 10"},
+        {textBox("xControllerBox"), "20", 4, 10, 8, " 20", "20"},
+        {textBox("yControllerBox"), "35.5", 12, 26, 9, " 36", "35.5"},
+        {textBox("xControllerBox"), "3", 4, 0, 8, " 10", "10"},
+        {textBox("xControllerBox"), "500", 4, 117, 8, " 127", "127"},
+        {textBox("yControllerBox"), "abc", 12, 0, 9, " 10", "10"},
     };
     for (const auto& c : cases) {
         retype(c.box, c.typed);
-        pad(4)->setFocus();
+        button("sendCurrentButton")->setFocus();  // leaves the box; pad 4 stays selected
         EXPECT_EQ(record().ctlr[c.index], c.ctlr) << c.typed;
         EXPECT_EQ(str(numberLabel(c.label)), c.shown) << c.typed;
+        EXPECT_EQ(str(c.box), c.boxAfter) << c.typed;
     }
 }
 
 TEST_F(XyPanelTest, OffsetNeverPushesAControllerPast127) {
+    // The highest controller is 15. A number held within the range shows in the box as it
+    // is stored.
+    const struct {
+        const char* typed;
+        int stored;
+        const char* shown;
+    } cases[] = {{"120", 112, "112"}, {"-7", 0, "0"}, {"200", 112, "112"}, {"100.5", 100, "100.5"}};
+    for (const auto& c : cases) {
+        typeInto(lineBox("ccOffsetBox"), c.typed);
+        pad(0)->setFocus();
+        EXPECT_EQ(record().cc_offset, c.stored) << c.typed;
+        EXPECT_EQ(str(lineBox("ccOffsetBox")), c.shown) << c.typed;
+    }
+    EXPECT_EQ(str(numberLabel(15)), " 115");
     typeInto(lineBox("ccOffsetBox"), "200");
     pad(0)->setFocus();
-    EXPECT_EQ(record().cc_offset, 112);  // the highest controller is 15
     EXPECT_EQ(str(numberLabel(15)), " 127");
-    typeInto(lineBox("ccOffsetBox"), "-7");
-    pad(0)->setFocus();
-    EXPECT_EQ(record().cc_offset, 0);
 }
 
 TEST_F(XyPanelTest, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
