@@ -629,7 +629,8 @@ void SliderPanel::loadFromRecord() {
     const bool maximized = isMaximized();
     if (!maximized && (kind_.fourteenBit || !isMinimized())) {
         move(twipsToPx(record.win_left), twipsToPx(record.win_top));
-        outerSize_.set(*this, QSize(twipsToPx(record.win_width), twipsToPx(record.win_height)));
+        outerSize_.set(*this, QSize(twipsToPx(record.win_width), twipsToPx(record.win_height)),
+                       QSize(twipsToPx(kind_.designWidth), twipsToPx(kind_.designHeight)));
     }
     setWindowState(record.win_state == 1   ? Qt::WindowMinimized
                    : record.win_state == 2 ? Qt::WindowMaximized

@@ -340,7 +340,8 @@ void XyPanel::fillFromRecord() {
     PanelRecord& r = record();
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
-        outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
+        outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)),
+                       QSize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips)));
     }
     const Qt::WindowStates wanted = r.win_state == 1   ? Qt::WindowMinimized
                                     : r.win_state == 2 ? Qt::WindowMaximized

@@ -705,6 +705,36 @@ TEST(SliderPanel14, Layout4000) {
     EXPECT_EQ(h.valueLabel(1)->y(), px(3760));
 }
 
+// A stored width or height that is not positive (also one below a pixel) would leave the
+// window nothing to show: that side gets its designed length, and the window state stored
+// back holds the size the window has.
+TEST(SliderPanel, StoredSizeNotPositiveGivesTheDesignedSize) {
+    const struct { int panelIndex, width, height; } table[] = {{0, 0, 0}, {1, -1500, 6000}, {4, 9000, 0}, {5, 7, -7}};
+    for (const auto& c : table) {
+        Harness h(c.panelIndex, [&](PanelRecord& r) {
+            r.win_width = static_cast<std::int16_t>(c.width);
+            r.win_height = static_cast<std::int16_t>(c.height);
+        });
+        const SliderKind& kind = h.panel->kind();
+        for (int showing = 0; showing < 2; ++showing) {
+            if (px(c.width) > 0)
+                EXPECT_EQ(h.panel->frameGeometry().width(), px(c.width)) << c.panelIndex;
+            else
+                EXPECT_EQ(h.panel->width(), px(kind.designWidth)) << c.panelIndex;
+            if (px(c.height) > 0)
+                EXPECT_EQ(h.panel->frameGeometry().height(), px(c.height)) << c.panelIndex;
+            else
+                EXPECT_EQ(h.panel->height(), px(kind.designHeight)) << c.panelIndex;
+            h.panel->hide();
+            h.panel->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(h.panel.get()));
+        }
+        h.panel->storeWindowState();
+        EXPECT_EQ(h.rec().win_width, h.panel->frameGeometry().width() * 15) << c.panelIndex;
+        EXPECT_EQ(h.rec().win_height, h.panel->frameGeometry().height() * 15) << c.panelIndex;
+    }
+}
+
 // ---- keys ----
 
 TEST(SliderPanel, KeysOnAFocusedSliderReachTheKeyboardAndMoveTheSlider) {

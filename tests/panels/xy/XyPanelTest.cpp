@@ -678,6 +678,38 @@ TEST_F(XyPanelTest, CaptionAndWindowPlaceRoundTrip) {
     EXPECT_EQ(r.note_on, 1);
 }
 
+// A stored width or height that is not positive (also one below a pixel) would leave the
+// window nothing to show: that side gets its designed length, and the window state stored
+// back holds the size the window has.
+TEST_F(XyPanelTest, StoredSizeNotPositiveGivesTheDesignedSize) {
+    const struct { int width, height; } cases[] = {{0, 0}, {-1500, 6000}, {9000, 0}, {7, -7}};
+    for (const auto& c : cases) {
+        PanelRecord& r = record();
+        r.win_left = 1500;
+        r.win_top = 3000;
+        r.win_width = static_cast<std::int16_t>(c.width);
+        r.win_height = static_cast<std::int16_t>(c.height);
+        w->loadFromRecord();
+        for (int showing = 0; showing < 2; ++showing) {
+            QCoreApplication::processEvents();
+            if (c.width >= 15)
+                EXPECT_EQ(w->frameGeometry().width(), c.width / 15) << c.width;
+            else
+                EXPECT_EQ(w->width(), 9885 / 15) << c.width;
+            if (c.height >= 15)
+                EXPECT_EQ(w->frameGeometry().height(), c.height / 15) << c.height;
+            else
+                EXPECT_EQ(w->height(), 6390 / 15) << c.height;
+            w->hide();
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        }
+        w->storeWindowState();
+        EXPECT_EQ(r.win_width, w->frameGeometry().width() * 15);
+        EXPECT_EQ(r.win_height, w->frameGeometry().height() * 15);
+    }
+}
+
 TEST_F(XyPanelTest, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
     for (int panelIndex : {6, 7}) {
         PanelRecord& r = te.state.panel(panelIndex);
