@@ -116,8 +116,7 @@ private:
     KeyboardPanel& keyboard_;
 };
 
-KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : PanelWidget(env, parent) {
     setWindowTitle(QStringLiteral("Keyboard"));
     setObjectName(QStringLiteral("keyboardPanel"));
     // The strip's places are tight: a small UI font keeps every caption readable.

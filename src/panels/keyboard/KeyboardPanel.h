@@ -14,7 +14,7 @@
 #include "model/KeyboardDefaults.h"
 #include "model/SetupRecord.h"
 #include "ui/PanelEnv.h"
-#include "ui/PanelWindow.h"
+#include "ui/PanelWidget.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -29,7 +29,7 @@ namespace zelk {
 class KeyButton;
 class KeyUpWatch;
 
-class KeyboardPanel : public QWidget, public PanelWindow, public PcKeySink {
+class KeyboardPanel : public PanelWidget, public PcKeySink {
 public:
     static constexpr int kKeyCount = 192;
     static constexpr int kTypeCount = 7;
@@ -42,7 +42,6 @@ public:
     int panelIndex() const override;
     // Shows KbdSetBase in the index offset box (whose change handling stores it back).
     void loadFromRecord() override;
-    QWidget* widget() override { return this; }
 
     // PcKeySink: every panel passes its keys here, also while this one is hidden. A key-up acts
     // kKeyUpGraceMs later, or at once when another key or a pointer event comes first, so that
@@ -136,8 +135,6 @@ private:
         int keyCode;
         int shift;
     };
-
-    PanelEnv& env_;
 
     QWidget* editStrip_ = nullptr;  // the strip along the top that holds the two frames
     QGroupBox* keyDataFrame_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,10 +117,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int lef
 }  // namespace
 
 SliderPanel::SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      kind_(SliderKind::forPanel(panelIndex)),
-      panelIndex_(panelIndex),
-      env_(env) {
+    : PanelWidget(env, parent), kind_(SliderKind::forPanel(panelIndex)), panelIndex_(panelIndex) {
     setObjectName(QLatin1String(kind_.fourteenBit ? "sliderPanel14" : "sliderPanel7"));
     // The tool strip's places are tight: a small UI font keeps every caption readable.
     QFont small = font();
@@ -741,15 +737,6 @@ void SliderPanel::layoutPanel() {
 
     setUpdatesEnabled(true);
     layingOut_ = false;
-}
-
-void SliderPanel::closeEvent(QCloseEvent* event) {
-    // The window object lives on: the main window's switch hides it and marks it closed.
-    // Without that switch a close would leave the switch out of step, so it is refused.
-    event->ignore();
-    if (!env_.uncheckPanelSwitch) return;
-    env_.uncheckPanelSwitch(panelIndex_);
-    storeWindowState();
 }
 
 }  // namespace zelk

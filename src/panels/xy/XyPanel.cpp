@@ -2,7 +2,6 @@
 #include "panels/xy/XyPanel.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -97,8 +96,7 @@ std::int16_t toInt16(long long v) {
 
 }  // namespace
 
-XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), panelIndex_(panelIndex), env_(env) {
+XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent) : PanelWidget(env, parent), panelIndex_(panelIndex) {
     setObjectName(QStringLiteral("xyPanel"));
     // The caption is given when the object is made: a setup opened before the first showing
     // renames the window, and that showing must keep the new name.
@@ -392,15 +390,6 @@ void XyPanel::resizeEvent(QResizeEvent* e) {
 void XyPanel::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     outerSize_.applyPending(*this);
-}
-
-void XyPanel::closeEvent(QCloseEvent* e) {
-    // The window object lives on: the main window's switch hides it and marks it closed.
-    // Without that switch a close would leave the switch out of step, so it is refused.
-    e->ignore();
-    if (!env_.uncheckPanelSwitch) return;
-    env_.uncheckPanelSwitch(panelIndex_);
-    storeWindowState();
 }
 
 // ---- tool strip ----
