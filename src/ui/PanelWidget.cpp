@@ -2,6 +2,7 @@
 #include "ui/PanelWidget.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 namespace zelk {
 
@@ -13,6 +14,11 @@ void PanelWidget::closeEvent(QCloseEvent* event) {
     if (!env_.uncheckPanelSwitch) return;
     env_.uncheckPanelSwitch(panelIndex());
     storeWindowState();
+}
+
+void PanelWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setToolStripVisible(env_.options.showToolbars());
 }
 
 }  // namespace zelk

@@ -362,7 +362,7 @@ void KeyboardPanel::loadFromRecord() {
 
 void KeyboardPanel::showEvent(QShowEvent* event) {
     ensureLoaded();
-    QWidget::showEvent(event);
+    PanelWidget::showEvent(event);
 }
 
 void KeyboardPanel::resizeEvent(QResizeEvent* event) {

@@ -686,7 +686,7 @@ void SliderPanel::moveEvent(QMoveEvent* event) {
 }
 
 void SliderPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    PanelWidget::showEvent(event);
     outerSize_.applyPending(*this);
 }
 

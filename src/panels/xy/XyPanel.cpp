@@ -322,7 +322,7 @@ void XyPanel::finishCreation() {
 
 void XyPanel::showEvent(QShowEvent* e) {
     if (!created_) finishCreation();
-    QWidget::showEvent(e);
+    PanelWidget::showEvent(e);
     outerSize_.applyPending(*this);
 }
 

@@ -669,6 +669,31 @@ TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
     }
 }
 
+// "Show toolbars" changed while a panel was hidden (the main window leaves hidden panels
+// alone): showing the panel again takes the current state, and no tool strip covers the
+// top row's arrows at the next resize.
+TEST(SliderPanel, ShowingTakesTheCurrentToolbarsState) {
+    for (int panelIndex : {0, 4}) {
+        for (bool toolbars : {false, true}) {
+            Harness h(panelIndex);
+            h.t.options.toolbars = !toolbars;
+            h.t.state.setup.ShowPanels = toolbars ? 0 : 1;
+            h.panel->setToolStripVisible(!toolbars);
+            h.panel->hide();
+            h.t.options.toolbars = toolbars;
+            h.t.state.setup.ShowPanels = toolbars ? 1 : 0;
+            h.panel->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(h.panel.get()));
+            EXPECT_EQ(h.child<QWidget>("toolStrip")->isVisible(), toolbars) << panelIndex << " " << toolbars;
+            h.panel->resize(h.panel->width(), h.panel->height() + 30);
+            QApplication::processEvents();
+            EXPECT_EQ(h.slider(0)->y(), px(toolbars ? 1410 : 180)) << panelIndex << " " << toolbars;
+            const QRect arrow = subControl(h.slider(0), QStyle::SC_ScrollBarSubLine).translated(h.slider(0)->pos());
+            EXPECT_EQ(h.panel->childAt(arrow.center()), h.slider(0)) << panelIndex << " " << toolbars;
+        }
+    }
+}
+
 TEST(SliderPanel, WidthIsCapped) {
     for (int panelIndex : {0, 4}) {
         Harness h(panelIndex);
