@@ -23,6 +23,7 @@
 #include "panels/sliders/TextExports.h"
 #include "panels/sliders/ValueMap.h"
 #include "ui/PendingEvents.h"
+#include "ui/TextFit.h"
 #include "ui/Twips.h"
 
 namespace zelk {
@@ -316,6 +317,17 @@ void SliderPanel::buildToolStrip() {
         curveBox_ = lineBox(strip, "curveBox", "Linear", 8670, 840, 1065, 315);
     }
 
+    // Each number box gets the largest font, from its design size down, in which the longest
+    // text the program puts into it shows whole: a current value of five integer digits and
+    // seven decimals, range ends of seven significant digits, an exponent below 1,
+    // three-digit numbers and two-digit channels.
+    fitBoxFont(*currentValueBox_, longestTexts({"-00000.0000000"}));
+    for (QLineEdit* box : {minimumBox_, maximumBox_}) fitBoxFont(*box, longestTexts({"-0.0000000", "-0000000."}));
+    fitBoxFont(*curveBox_, longestTexts({"0.0000000"}));
+    for (QLineEdit* box : {controllerBox_, lsbControllerBox_, ccOffsetBox_, noteNumberBox_, noteVelocityBox_})
+        if (box) fitBoxFont(*box, longestTexts({"000"}));
+    for (QLineEdit* box : {channelBox_, noteChannelBox_}) fitBoxFont(*box, longestTexts({"00"}));
+
     // Setting a box's text runs its handler, as the user's typing does. Handlers connect after
     // the initial texts: a designed text is no edit.
     connect(channelBox_, &QLineEdit::textChanged, this, [this] { storeChannel(); });
@@ -406,11 +418,12 @@ void SliderPanel::showPosition(int i, int v) {
     const double exponent = readBox(curveBox_);
     const PanelRecord& record = panelRecord();
     if (exponent > 0)
-        currentValueBox_->setText(
+        showFromStart(
+            *currentValueBox_,
             toQString(fmtValue(cut7(scaleCurve(v, kind_.fullScale, record.min_val[i], record.max_val[i], exponent)))));
     else
-        currentValueBox_->setText(
-            toQString(fmtValue(scaleLinear(v, kind_.fullScale, record.min_val[i], record.max_val[i]))));
+        showFromStart(*currentValueBox_,
+                      toQString(fmtValue(scaleLinear(v, kind_.fullScale, record.min_val[i], record.max_val[i]))));
 }
 
 void SliderPanel::sendController(int i, int v) {
@@ -452,16 +465,17 @@ void SliderPanel::selectSlider(int i) {
     if (!env_.options.updateOption()) return;
     selectedSlider_ = i;
     const PanelRecord& record = panelRecord();
-    controllerBox_->setText(toQString(plainText(ccNumber(record, i))));
-    if (lsbControllerBox_) lsbControllerBox_->setText(toQString(plainText(ccNumber(record, i + 32))));
+    showFromStart(*controllerBox_, toQString(plainText(ccNumber(record, i))));
+    if (lsbControllerBox_) showFromStart(*lsbControllerBox_, toQString(plainText(ccNumber(record, i + 32))));
     // Each box's own handler stores its text back into slider i.
     commentBox_->setPlainText(commentToBox(panelRecord().comments[i]));
-    minimumBox_->setText(toQString(fmtValue(cut7(panelRecord().min_val[i]))));
-    maximumBox_->setText(toQString(fmtValue(cut7(panelRecord().max_val[i]))));
-    currentValueBox_->setText(toQString(
-        fmtValue(scaleLinear(position(i), kind_.fullScale, panelRecord().min_val[i], panelRecord().max_val[i]))));
-    curveBox_->setText(panelRecord().curve[i] > 0 ? toQString(fmtValue(cut7(panelRecord().curve[i])))
-                                                  : QStringLiteral("Linear"));
+    showFromStart(*minimumBox_, toQString(fmtValue(cut7(panelRecord().min_val[i]))));
+    showFromStart(*maximumBox_, toQString(fmtValue(cut7(panelRecord().max_val[i]))));
+    showFromStart(*currentValueBox_,
+                  toQString(fmtValue(
+                      scaleLinear(position(i), kind_.fullScale, panelRecord().min_val[i], panelRecord().max_val[i]))));
+    showFromStart(*curveBox_, panelRecord().curve[i] > 0 ? toQString(fmtValue(cut7(panelRecord().curve[i])))
+                                                         : QStringLiteral("Linear"));
 }
 
 // ---- tool strip handlers ----
@@ -475,7 +489,7 @@ void SliderPanel::storeControllerNumber() {
     const long long number = std::clamp<long long>(typed, 0, room);
     record.ctlr[selected] = static_cast<std::uint8_t>(number);
     // A number held within the range shows as it is stored and sent.
-    if (number != typed) controllerBox_->setText(toQString(plainText(ccNumber(record, selected))));
+    if (number != typed) showFromStart(*controllerBox_, toQString(plainText(ccNumber(record, selected))));
     numberLabels_[selected]->setText(toQString(signedText(ccNumber(record, selected))));
 }
 
@@ -485,14 +499,15 @@ void SliderPanel::storeLsbControllerNumber() {
     const long long typed = roundHalfEven(readBox(lsbControllerBox_) - record.cc_offset);
     const long long number = std::clamp<long long>(typed, 0, room);
     record.ctlr[selectedSlider_ + 32] = static_cast<std::uint8_t>(number);
-    if (number != typed) lsbControllerBox_->setText(toQString(plainText(ccNumber(record, selectedSlider_ + 32))));
+    if (number != typed)
+        showFromStart(*lsbControllerBox_, toQString(plainText(ccNumber(record, selectedSlider_ + 32))));
 }
 
 void SliderPanel::storeCcOffset() {
     PanelRecord& record = panelRecord();
     const long long typed = roundHalfEven(readBox(ccOffsetBox_));
     record.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(typed, 0, kMaxDataByte));
-    if (record.cc_offset != typed) ccOffsetBox_->setText(toQString(plainText(record.cc_offset)));
+    if (record.cc_offset != typed) showFromStart(*ccOffsetBox_, toQString(plainText(record.cc_offset)));
     for (int i = 0; i < kind_.count; ++i) numberLabels_[i]->setText(toQString(signedText(ccNumber(record, i))));
 }
 
@@ -527,16 +542,16 @@ void SliderPanel::sendTestNote() {
     const auto dataByte = [](QLineEdit* box) {
         const long long typed = roundHalfEven(readBox(box));
         const int sent = static_cast<int>(std::clamp<long long>(typed, 0, kMaxDataByte));
-        if (sent != typed) box->setText(toQString(plainText(sent)));
+        if (sent != typed) showFromStart(*box, toQString(plainText(sent)));
         return sent;
     };
     const int note = dataByte(noteNumberBox_);
     const int velocity = dataByte(noteVelocityBox_);
     if (noteChannel < 0) {
-        noteChannelBox_->setText(QStringLiteral("1"));
+        showFromStart(*noteChannelBox_, QStringLiteral("1"));
         noteChannel = 0;
     } else if (noteChannel > 15) {
-        noteChannelBox_->setText(QStringLiteral("16"));
+        showFromStart(*noteChannelBox_, QStringLiteral("16"));
         noteChannel = 15;
     }
     PanelRecord& record = panelRecord();
@@ -631,12 +646,12 @@ void SliderPanel::loadFromRecord() {
     setWindowState(record.win_state == 1   ? Qt::WindowMinimized
                    : record.win_state == 2 ? Qt::WindowMaximized
                                            : Qt::WindowNoState);
-    channelBox_->setText(toQString(plainText(record.chan + 1)));
-    ccOffsetBox_->setText(toQString(plainText(panelRecord().cc_offset)));
+    showFromStart(*channelBox_, toQString(plainText(record.chan + 1)));
+    showFromStart(*ccOffsetBox_, toQString(plainText(panelRecord().cc_offset)));
     currentValueBox_->setText(QString());
-    noteNumberBox_->setText(toQString(plainText(panelRecord().note_num)));
-    noteVelocityBox_->setText(toQString(plainText(panelRecord().note_vel)));
-    noteChannelBox_->setText(toQString(plainText(panelRecord().note_chan + 1)));
+    showFromStart(*noteNumberBox_, toQString(plainText(panelRecord().note_num)));
+    showFromStart(*noteVelocityBox_, toQString(plainText(panelRecord().note_vel)));
+    showFromStart(*noteChannelBox_, toQString(plainText(panelRecord().note_chan + 1)));
     toolStrip_->setVisible(env_.options.showToolbars());
     activateNoteBox_->setChecked(panelRecord().note_on != 0);
     if (!kind_.fourteenBit) {

@@ -14,6 +14,7 @@
 #include "ui/OuterSize.h"
 #include "ui/PanelEnv.h"
 #include "ui/PanelWidget.h"
+#include "ui/TextFit.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -125,6 +126,7 @@ private:
     State state_;
     bool created_ = false;
     OuterSize outerSize_;  // stored outer size, set again once the frame is known
+    LabelFit labelFit_;    // controller numbers and scaled values, in the panel's font
 };
 
 }  // namespace zelk

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <array>
@@ -107,6 +108,21 @@ void dragThumb(QScrollBar* bar, int dy, int steps, const std::function<void()>& 
     for (int s = 1; s <= steps; ++s) QTest::mouseMove(bar, start + QPoint(0, dy * s / steps));
     if (during) during();
     QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(0, dy));
+}
+
+// Whether a box shows its whole text from its first character: the text's width in the box's
+// font, with the cursor after it, fits the width the box lays it out in (its contents less
+// the frame and the two pixels a line edit keeps free on each side), and the box shows it
+// from position 0.
+void expectShownWhole(QLineEdit* box, const char* what) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + 1, contents.width() - 4)
+        << what << " " << box->objectName().toStdString() << " '" << box->text().toStdString() << "'";
+    EXPECT_EQ(box->cursorPosition(), 0) << what << " " << box->objectName().toStdString();
 }
 
 Msg cc(int chan, int ctl, int v) { return {0xB0 + chan, ctl, v}; }
@@ -653,6 +669,52 @@ TEST(SliderPanel, The32ViewHidesTheLowerRowsNumbers) {
     for (int i = 32; i < 64; ++i) EXPECT_TRUE(h.numberLabel(i)->isVisible()) << "64 view " << i;
     QTest::mouseClick(h.child<QRadioButton>("view32Button"), Qt::LeftButton);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(h.numberLabel(i)->isVisible(), i < 32) << "32 view " << i;
+}
+
+// The number boxes show the longest texts the program puts into them whole, from their first
+// character: a current value of five integer digits and seven decimals, range ends of seven
+// significant digits, three-digit numbers, an exponent of seven decimals.
+TEST(SliderPanel, NumberBoxesShowTheirLongestTextsWhole) {
+    const struct {
+        int panelIndex;
+        const char *current, *moved;
+    } table[] = {{0, "-98424.2125984", "-96849.4251969"}, {4, "-99986.7923457", "-99974.5846914"}};
+    for (const auto& c : table) {
+        Harness h(c.panelIndex, [](PanelRecord& r) {
+            r.cc_offset = 100;
+            r.ctlr[1] = 27;
+            r.ctlr[33] = 27;
+            r.min_val[1] = -0.1234568f;
+            r.max_val[1] = -1234567.0f;
+            r.curve[1] = 0.1234567f;
+            r.min_val[2] = -99999.0f;
+            r.max_val[2] = 99999.0f;
+            r.values[2] = 1;
+            r.chan = 15;
+            r.note_chan = 15;
+            r.note_num = 127;
+            r.note_vel = 127;
+        });
+        h.focusSlider(1);
+        const std::pair<const char*, const char*> shown[] = {
+            {"controllerBox", "127"},  {"minimumBox", "-0.1234568"}, {"maximumBox", "-1234567."},
+            {"curveBox", "0.1234567"}, {"channelBox", "16"},         {"ccOffsetBox", "100"},
+            {"noteNumberBox", "127"},  {"noteVelocityBox", "127"},   {"noteChannelBox", "16"}};
+        for (auto [name, text] : shown) {
+            EXPECT_EQ(h.box(name)->text(), text) << c.panelIndex;
+            expectShownWhole(h.box(name), "selected");
+        }
+        if (c.panelIndex == 4) {
+            EXPECT_EQ(h.box("lsbControllerBox")->text(), "127");
+            expectShownWhole(h.box("lsbControllerBox"), "selected");
+        }
+        h.focusSlider(2);
+        EXPECT_EQ(h.box("currentValueBox")->text(), c.current);
+        expectShownWhole(h.box("currentValueBox"), "selected");
+        QTest::keyClick(h.slider(2), Qt::Key_Up);
+        EXPECT_EQ(h.box("currentValueBox")->text(), c.moved);
+        expectShownWhole(h.box("currentValueBox"), "moved");
+    }
 }
 
 // Three-digit controller numbers show whole above their sliders, centred on them.

@@ -10,7 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -787,6 +792,61 @@ TEST_F(XyPanelTest, LayoutPlacesPadsLabelsAndTheToolStrip) {
         << "until a pad is first selected";
     EXPECT_EQ(control<QLineEdit>(fresh, QStringLiteral("xCurveBox"))->text().toStdString(), "Linear");
     EXPECT_EQ(control<QPlainTextEdit>(fresh, QStringLiteral("xControllerBox"))->toPlainText().toStdString(), "14\n");
+}
+
+// Controller numbers show whole under the pads and in the X CC and Y CC boxes; a scaled value
+// wider than its label is set smaller; the boxes the program fills show from their start.
+TEST_F(XyPanelTest, NumbersShowWhole) {
+    PanelRecord& r = record();
+    r.cc_offset = 100;
+    r.ctlr[2] = 0;
+    r.ctlr[10] = 27;
+    r.chan = 15;
+    r.note_chan = 15;
+    r.note_num = 127;
+    r.note_vel = 127;
+    r.min_val[2] = -1.0f;
+    r.max_val[2] = 1.0f;
+    r.values[2] = 3;
+    r.min_val[10] = -0.1234568f;
+    r.curve[2] = 0.1234567f;
+    w->loadFromRecord();
+    pad(2)->setFocus(Qt::TabFocusReason);
+    for (int n : {4, 5}) {
+        QLabel* l = numberLabel(n);
+        EXPECT_EQ(str(l), n == 4 ? " 100" : " 127");
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << n;
+    }
+    EXPECT_EQ(str(xScaledLabel(2)), "-0.9527559");
+    EXPECT_LE(xScaledLabel(2)->fontMetrics().horizontalAdvance(xScaledLabel(2)->text()),
+              xScaledLabel(2)->contentsRect().width());
+    for (const char* name : {"xControllerBox", "yControllerBox"}) {
+        QPlainTextEdit* box = textBox(name);
+        const QString text = box->toPlainText();
+        EXPECT_EQ(text, name[0] == 'x' ? "100" : "127");
+        const int room = box->contentsRect().width() - 2 * static_cast<int>(box->document()->documentMargin());
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(text) + 1, room) << name;
+        ASSERT_NE(box->document()->firstBlock().layout(), nullptr);
+        EXPECT_EQ(box->document()->firstBlock().layout()->lineCount(), 1) << name << ": on one line";
+    }
+    // The range boxes are too narrow for seven significant digits; they show the start.
+    EXPECT_EQ(str(lineBox("yMinimumBox")), "-0.1234568");
+    for (const char* name : {"xMinimumBox", "yMinimumBox"}) EXPECT_EQ(lineBox(name)->cursorPosition(), 0) << name;
+    const std::pair<const char*, const char*> whole[] = {{"xCurveBox", "0.1234567"}, {"ccOffsetBox", "100"},
+                                                         {"channelBox", "16"},       {"testNoteBox", "127"},
+                                                         {"testVelocityBox", "127"}, {"testChannelBox", "16"}};
+    for (auto [name, text] : whole) {
+        QLineEdit* box = lineBox(name);
+        EXPECT_EQ(str(box), text);
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        // A line edit keeps two pixels free on each side; the cursor stands after the text.
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + 1, contents.width() - 4) << name;
+        EXPECT_EQ(box->cursorPosition(), 0) << name;
+    }
 }
 
 TEST_F(XyPanelTest, EveryCaptionOfTheToolStripShowsWhole) {
