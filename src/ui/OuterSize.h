@@ -12,11 +12,16 @@ namespace zelk {
 
 class OuterSize {
 public:
-    void set(QWidget& w, QSize outer) {
+    // `designed` is the window's designed inner size. A stored width or height that leaves
+    // the window no inner pixel (a setup written with 0 or less) would make it invisible for
+    // good: that side takes its designed length instead.
+    void set(QWidget& w, QSize outer, QSize designed) {
         const QSize frame = w.frameGeometry().size() - w.size();
-        w.resize(std::max(0, outer.width() - frame.width()), std::max(0, outer.height() - frame.height()));
+        const int width = outer.width() - frame.width();
+        const int height = outer.height() - frame.height();
+        w.resize(width > 0 ? width : designed.width(), height > 0 ? height : designed.height());
         if (frame.isNull())
-            pending_ = outer;
+            pending_ = Pending{outer, designed};
         else
             pending_.reset();
     }
@@ -25,13 +30,17 @@ public:
     void applyPending(QWidget& w) {
         if (!pending_ || !w.isVisible() || (w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) return;
         if ((w.frameGeometry().size() - w.size()).isNull()) return;
-        const QSize outer = *pending_;
+        const Pending pending = *pending_;
         pending_.reset();
-        set(w, outer);
+        set(w, pending.outer, pending.designed);
     }
 
 private:
-    std::optional<QSize> pending_;
+    struct Pending {
+        QSize outer;
+        QSize designed;
+    };
+    std::optional<Pending> pending_;
 };
 
 }  // namespace zelk

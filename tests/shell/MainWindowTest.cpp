@@ -340,8 +340,8 @@ TEST(MainWindow, PanelEnvPointsAtTheMainWindowOptions) {
 
 namespace {
 
-// With the real panels: a setup with all nine open opens all nine; a panel closed by the
-// window system turns its switch off.
+// With the real panels: a setup with all nine open opens all nine; each panel closed by the
+// window system turns its switch off, and one click on the switch shows it again.
 TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
     Shell s(false);
     s.main->startUp(s.writeFile("all9.stp", savedSetup({0, 1, 2, 3, 4, 5, 6, 7, 8})));
@@ -351,11 +351,16 @@ TEST(RealPanels, LoadOpensAllNineAndAWindowCloseTurnsTheSwitchOff) {
         EXPECT_TRUE(s.panelShown(i)) << i;
     }
     EXPECT_EQ(s.caption(7), "all9 - XYin  2");
-    s.main->panelWindow(6).widget()->close();
-    EXPECT_FALSE(s.main->panelSwitch(6));
-    EXPECT_FALSE(panelAction(*s.main, 6)->isChecked());
-    EXPECT_EQ(s.state.panel(6).is_open, kFalse);
-    EXPECT_FALSE(s.panelShown(6));
+    for (int i = 0; i < kPanelCount; ++i) {
+        s.main->panelWindow(i).widget()->close();
+        EXPECT_FALSE(s.main->panelSwitch(i)) << i;
+        EXPECT_FALSE(panelAction(*s.main, i)->isChecked()) << i;
+        EXPECT_EQ(s.state.panel(i).is_open, kFalse) << i;
+        EXPECT_FALSE(s.panelShown(i)) << i;
+        panelSwitchBox(*s.main, i)->click();
+        EXPECT_TRUE(s.panelShown(i)) << i;
+        EXPECT_EQ(s.state.panel(i).is_open, kTrue) << i;
+    }
 }
 
 }  // namespace

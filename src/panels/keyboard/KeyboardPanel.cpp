@@ -117,8 +117,7 @@ private:
     KeyboardPanel& keyboard_;
 };
 
-KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : QWidget(parent), env_(env) {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+KeyboardPanel::KeyboardPanel(PanelEnv& env, QWidget* parent) : PanelWidget(env, parent) {
     setWindowTitle(QCoreApplication::translate("KeyboardPanel", "Keyboard"));
     setObjectName(QStringLiteral("keyboardPanel"));
     // The strip's places are tight: a small UI font keeps every caption readable.
@@ -433,7 +432,7 @@ void KeyboardPanel::showSetOf(int setBase) {
 
 void KeyboardPanel::showEvent(QShowEvent* event) {
     ensureLoaded();
-    QWidget::showEvent(event);
+    PanelWidget::showEvent(event);
 }
 
 void KeyboardPanel::resizeEvent(QResizeEvent* event) {

@@ -13,7 +13,7 @@
 #include "model/KeyboardDefaults.h"
 #include "model/SetupRecord.h"
 #include "ui/PanelEnv.h"
-#include "ui/PanelWindow.h"
+#include "ui/PanelWidget.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -28,7 +28,7 @@ namespace zelk {
 class KeyButton;
 class KeyUpWatch;
 
-class KeyboardPanel : public QWidget, public PanelWindow, public PcKeySink {
+class KeyboardPanel : public PanelWidget, public PcKeySink {
 public:
     static constexpr int kKeyCount = 192;
     static constexpr int kTypeCount = 7;
@@ -41,7 +41,6 @@ public:
     // Shows KbdSetBase in the index offset box (whose change handling stores it back), and the
     // set it is on the set buttons.
     void loadFromRecord() override;
-    QWidget* widget() override { return this; }
 
     // PcKeySink: every panel passes its keys here, also while this one is hidden. A key-up acts
     // once the events already queued behind it are handled, or at once when another key or a
@@ -155,8 +154,6 @@ private:
         int keyCode;
         quint64 time;
     };
-
-    PanelEnv& env_;
 
     QWidget* editStrip_ = nullptr;  // the strip along the top that holds the two frames
     QGroupBox* keyDataFrame_ = nullptr;

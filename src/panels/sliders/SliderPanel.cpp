@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "panels/sliders/ValueMap.h"
 #include "ui/Contrast.h"
 #include "ui/PendingEvents.h"
+#include "ui/TextFit.h"
 #include "ui/ThumbStyle.h"
 #include "ui/Twips.h"
 
@@ -123,10 +123,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int lef
 }  // namespace
 
 SliderPanel::SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      kind_(SliderKind::forPanel(panelIndex)),
-      panelIndex_(panelIndex),
-      env_(env) {
+    : PanelWidget(env, parent), kind_(SliderKind::forPanel(panelIndex)), panelIndex_(panelIndex) {
     setObjectName(QLatin1String(kind_.fourteenBit ? "sliderPanel14" : "sliderPanel7"));
     // The tool strip's places are tight: a small UI font keeps every caption readable.
     QFont small = font();
@@ -136,6 +133,9 @@ SliderPanel::SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     buildSliders();
     buildToolStrip();
     installKeyPreview();
+    // The first focus is on the window itself, where keys play the keyboard and move no
+    // slider; the tool strip keeps its start texts until a slider is chosen.
+    setFocus();
 }
 
 SliderPanel::~SliderPanel() = default;
@@ -209,9 +209,9 @@ void SliderPanel::buildSliders() {
             valueLabel->setGeometry(twipRect(left - 60, 2100, 315, 195));
         valueLabels_[i] = valueLabel;
     }
-    // Labels lie under the sliders, so a slider takes every click on itself and covers the
-    // number labels of the row that the 32 view hides. Those labels keep their places from
-    // the 64 view at the designed size until a 64 layout moves them.
+    // Labels lie under the sliders, so a slider takes every click on itself. The number labels
+    // of the row that the 32 view hides are hidden with it; they keep their places from the
+    // 64 view at the designed size until a 64 layout moves them.
     const SliderLayout designed = kind_.fourteenBit ? layout14(kind_.designHeight, kToolStripRoom)
                                                     : layout7(kind_.designHeight, kToolStripRoom, true);
     for (int i = 0; i < count; ++i) {
@@ -283,6 +283,8 @@ void SliderPanel::buildToolStrip() {
     tint(currentValueBox_, kRed);
     currentValueBox_->setAlignment(Qt::AlignCenter);
     tint(commentBox_, QColor(0x80, 0, 0));
+    // Tab moves on to the next field: a tab typed into a comment would show in every export.
+    commentBox_->setTabChangesFocus(true);
 
     auto* testNoteBox = placed<QFrame>(strip, "testNoteBox", 5760, fourteenBit ? -30 : 30, 1515, 1185);
     testNoteBox->setFrameShape(QFrame::StyledPanel);
@@ -369,6 +371,16 @@ void SliderPanel::buildToolStrip() {
     tip(curveBox_, QT_TRANSLATE_NOOP("SliderPanel",
                                      "Exponent of the selected slider's response curve, 0 to 0.99; "
                                      "Linear or 0 for a straight line"));
+    // Each number box gets the largest font, from its design size down, in which the longest
+    // text the program puts into it shows whole: a current value of five integer digits and
+    // seven decimals, range ends of seven significant digits, an exponent below 1,
+    // three-digit numbers and two-digit channels.
+    fitBoxFont(*currentValueBox_, longestTexts({"-00000.0000000"}));
+    for (QLineEdit* box : {minimumBox_, maximumBox_}) fitBoxFont(*box, longestTexts({"-0.0000000", "-0000000."}));
+    fitBoxFont(*curveBox_, longestTexts({"0.0000000"}));
+    for (QLineEdit* box : {controllerBox_, lsbControllerBox_, ccOffsetBox_, noteNumberBox_, noteVelocityBox_})
+        if (box) fitBoxFont(*box, longestTexts({"000"}));
+    for (QLineEdit* box : {channelBox_, noteChannelBox_}) fitBoxFont(*box, longestTexts({"00"}));
 
     // Setting a box's text runs its handler, as the user's typing does. Handlers connect after
     // the initial texts: a designed text is no edit.
@@ -460,11 +472,12 @@ void SliderPanel::showPosition(int i, int v) {
     const double exponent = readBox(curveBox_);
     const PanelRecord& record = panelRecord();
     if (exponent > 0)
-        currentValueBox_->setText(
+        showFromStart(
+            *currentValueBox_,
             toQString(fmtValue(cut7(scaleCurve(v, kind_.fullScale, record.min_val[i], record.max_val[i], exponent)))));
     else
-        currentValueBox_->setText(
-            toQString(fmtValue(scaleLinear(v, kind_.fullScale, record.min_val[i], record.max_val[i]))));
+        showFromStart(*currentValueBox_,
+                      toQString(fmtValue(scaleLinear(v, kind_.fullScale, record.min_val[i], record.max_val[i]))));
 }
 
 void SliderPanel::sendController(int i, int v) {
@@ -506,16 +519,17 @@ void SliderPanel::selectSlider(int i) {
     if (!env_.options.updateOption()) return;
     selectedSlider_ = i;
     const PanelRecord& record = panelRecord();
-    controllerBox_->setText(toQString(plainText(ccNumber(record, i))));
-    if (lsbControllerBox_) lsbControllerBox_->setText(toQString(plainText(ccNumber(record, i + 32))));
+    showFromStart(*controllerBox_, toQString(plainText(ccNumber(record, i))));
+    if (lsbControllerBox_) showFromStart(*lsbControllerBox_, toQString(plainText(ccNumber(record, i + 32))));
     // Each box's own handler stores its text back into slider i.
     commentBox_->setPlainText(commentToBox(panelRecord().comments[i]));
-    minimumBox_->setText(toQString(fmtValue(cut7(panelRecord().min_val[i]))));
-    maximumBox_->setText(toQString(fmtValue(cut7(panelRecord().max_val[i]))));
-    currentValueBox_->setText(toQString(
-        fmtValue(scaleLinear(position(i), kind_.fullScale, panelRecord().min_val[i], panelRecord().max_val[i]))));
-    curveBox_->setText(panelRecord().curve[i] > 0 ? toQString(fmtValue(cut7(panelRecord().curve[i])))
-                                                  : QStringLiteral("Linear"));
+    showFromStart(*minimumBox_, toQString(fmtValue(cut7(panelRecord().min_val[i]))));
+    showFromStart(*maximumBox_, toQString(fmtValue(cut7(panelRecord().max_val[i]))));
+    showFromStart(*currentValueBox_,
+                  toQString(fmtValue(
+                      scaleLinear(position(i), kind_.fullScale, panelRecord().min_val[i], panelRecord().max_val[i]))));
+    showFromStart(*curveBox_, panelRecord().curve[i] > 0 ? toQString(fmtValue(cut7(panelRecord().curve[i])))
+                                                         : QStringLiteral("Linear"));
 }
 
 // ---- tool strip handlers ----
@@ -525,23 +539,29 @@ void SliderPanel::storeControllerNumber() {
     const int selected = selectedSlider_;
     // The sum with the offset stays a MIDI controller number.
     const long long room = std::max(0, kMaxDataByte - int(record.cc_offset));
-    const long long number = std::clamp<long long>(roundHalfEven(readBox(controllerBox_) - record.cc_offset), 0, room);
+    const long long typed = roundHalfEven(readBox(controllerBox_) - record.cc_offset);
+    const long long number = std::clamp<long long>(typed, 0, room);
     record.ctlr[selected] = static_cast<std::uint8_t>(number);
+    // A number held within the range shows as it is stored and sent.
+    if (number != typed) showFromStart(*controllerBox_, toQString(plainText(ccNumber(record, selected))));
     numberLabels_[selected]->setText(toQString(signedText(ccNumber(record, selected))));
 }
 
 void SliderPanel::storeLsbControllerNumber() {
     PanelRecord& record = panelRecord();
     const long long room = std::max(0, kMaxDataByte - int(record.cc_offset));
-    const long long number =
-        std::clamp<long long>(roundHalfEven(readBox(lsbControllerBox_) - record.cc_offset), 0, room);
+    const long long typed = roundHalfEven(readBox(lsbControllerBox_) - record.cc_offset);
+    const long long number = std::clamp<long long>(typed, 0, room);
     record.ctlr[selectedSlider_ + 32] = static_cast<std::uint8_t>(number);
+    if (number != typed)
+        showFromStart(*lsbControllerBox_, toQString(plainText(ccNumber(record, selectedSlider_ + 32))));
 }
 
 void SliderPanel::storeCcOffset() {
     PanelRecord& record = panelRecord();
-    record.cc_offset =
-        static_cast<std::uint8_t>(std::clamp<long long>(roundHalfEven(readBox(ccOffsetBox_)), 0, kMaxDataByte));
+    const long long typed = roundHalfEven(readBox(ccOffsetBox_));
+    record.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(typed, 0, kMaxDataByte));
+    if (record.cc_offset != typed) showFromStart(*ccOffsetBox_, toQString(plainText(record.cc_offset)));
     for (int i = 0; i < kind_.count; ++i) numberLabels_[i]->setText(toQString(signedText(ccNumber(record, i))));
 }
 
@@ -572,14 +592,20 @@ void SliderPanel::storeCurve() {
 
 void SliderPanel::sendTestNote() {
     long long noteChannel = roundHalfEven(readBox(noteChannelBox_) - 1);
-    const int note = static_cast<int>(std::clamp<long long>(roundHalfEven(readBox(noteNumberBox_)), 0, kMaxDataByte));
-    const int velocity =
-        static_cast<int>(std::clamp<long long>(roundHalfEven(readBox(noteVelocityBox_)), 0, kMaxDataByte));
+    // Note and velocity are held to what a data byte carries; a held number shows as sent.
+    const auto dataByte = [](QLineEdit* box) {
+        const long long typed = roundHalfEven(readBox(box));
+        const int sent = static_cast<int>(std::clamp<long long>(typed, 0, kMaxDataByte));
+        if (sent != typed) showFromStart(*box, toQString(plainText(sent)));
+        return sent;
+    };
+    const int note = dataByte(noteNumberBox_);
+    const int velocity = dataByte(noteVelocityBox_);
     if (noteChannel < 0) {
-        noteChannelBox_->setText(QStringLiteral("1"));
+        showFromStart(*noteChannelBox_, QStringLiteral("1"));
         noteChannel = 0;
     } else if (noteChannel > 15) {
-        noteChannelBox_->setText(QStringLiteral("16"));
+        showFromStart(*noteChannelBox_, QStringLiteral("16"));
         noteChannel = 15;
     }
     PanelRecord& record = panelRecord();
@@ -596,17 +622,18 @@ void SliderPanel::sendCurrentControllers() {
         env_.port.sendShortMessage(kNoteOn + channel(), kAutoNote, kAutoNoteVelocity);
         processPendingEvents();
     }
-    const int status = kControlChange + channel();
+    // The pauses let the channel box change: each message reads the channel of its moment,
+    // as the note-off does.
     for (int i = 0; i < kind_.count; ++i) {
         const int v = position(i);
         const PanelRecord& record = panelRecord();
         if (kind_.fourteenBit) {
             // Both halves every time; the msb last sent by a movement is left as it is.
             const MsbLsb pair = split14(v);
-            env_.port.sendShortMessage(status, ccNumber(record, i), pair.msb);
-            env_.port.sendShortMessage(status, ccNumber(record, i + 32), pair.lsb);
+            env_.port.sendShortMessage(kControlChange + channel(), ccNumber(record, i), pair.msb);
+            env_.port.sendShortMessage(kControlChange + channel(), ccNumber(record, i + 32), pair.lsb);
         } else {
-            env_.port.sendShortMessage(status, ccNumber(record, i), v);
+            env_.port.sendShortMessage(kControlChange + channel(), ccNumber(record, i), v);
         }
         processPendingEvents();
     }
@@ -669,17 +696,18 @@ void SliderPanel::loadFromRecord() {
     const bool maximized = isMaximized();
     if (!maximized && (kind_.fourteenBit || !isMinimized())) {
         move(twipsToPx(record.win_left), twipsToPx(record.win_top));
-        outerSize_.set(*this, QSize(twipsToPx(record.win_width), twipsToPx(record.win_height)));
+        outerSize_.set(*this, QSize(twipsToPx(record.win_width), twipsToPx(record.win_height)),
+                       QSize(twipsToPx(kind_.designWidth), twipsToPx(kind_.designHeight)));
     }
     setWindowState(record.win_state == 1   ? Qt::WindowMinimized
                    : record.win_state == 2 ? Qt::WindowMaximized
                                            : Qt::WindowNoState);
-    channelBox_->setText(toQString(plainText(record.chan + 1)));
-    ccOffsetBox_->setText(toQString(plainText(panelRecord().cc_offset)));
+    showFromStart(*channelBox_, toQString(plainText(record.chan + 1)));
+    showFromStart(*ccOffsetBox_, toQString(plainText(panelRecord().cc_offset)));
     currentValueBox_->setText(QString());
-    noteNumberBox_->setText(toQString(plainText(panelRecord().note_num)));
-    noteVelocityBox_->setText(toQString(plainText(panelRecord().note_vel)));
-    noteChannelBox_->setText(toQString(plainText(panelRecord().note_chan + 1)));
+    showFromStart(*noteNumberBox_, toQString(plainText(panelRecord().note_num)));
+    showFromStart(*noteVelocityBox_, toQString(plainText(panelRecord().note_vel)));
+    showFromStart(*noteChannelBox_, toQString(plainText(panelRecord().note_chan + 1)));
     toolStrip_->setVisible(env_.options.showToolbars());
     activateNoteBox_->setChecked(panelRecord().note_on != 0);
     if (!kind_.fourteenBit) {
@@ -729,7 +757,7 @@ void SliderPanel::moveEvent(QMoveEvent* event) {
 }
 
 void SliderPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    PanelWidget::showEvent(event);
     outerSize_.applyPending(*this);
 }
 
@@ -770,22 +798,16 @@ void SliderPanel::layoutPanel() {
             bar->setGeometry(bar->x(), twipsToPx(place.sliderY), bar->width(), twipsToPx(place.sliderHeight));
             valueLabel->move(valueLabel->x(), twipsToPx(place.valueY));
         }
+        // A hidden row takes its labels along: a three-digit number is wider than a slider
+        // and would show between the sliders above it.
         bar->setVisible(place.visible);
+        numberLabel->setVisible(place.visible);
         valueLabel->setVisible(place.visible);
     }
     toolStrip_->raise();
 
     setUpdatesEnabled(true);
     layingOut_ = false;
-}
-
-void SliderPanel::closeEvent(QCloseEvent* event) {
-    // The window object lives on: the main window's switch hides it and marks it closed.
-    // Without that switch a close would leave the switch out of step, so it is refused.
-    event->ignore();
-    if (!env_.uncheckPanelSwitch) return;
-    env_.uncheckPanelSwitch(panelIndex_);
-    storeWindowState();
 }
 
 }  // namespace zelk

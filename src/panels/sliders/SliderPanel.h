@@ -11,7 +11,7 @@
 #include "model/SetupRecord.h"
 #include "ui/OuterSize.h"
 #include "ui/PanelEnv.h"
-#include "ui/PanelWindow.h"
+#include "ui/PanelWidget.h"
 
 class QCheckBox;
 class QFrame;
@@ -38,7 +38,7 @@ struct SliderKind {
     static const SliderKind& forPanel(int panelIndex);
 };
 
-class SliderPanel : public QWidget, public PanelWindow {
+class SliderPanel : public PanelWidget {
 public:
     SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent = nullptr);
     ~SliderPanel() override;
@@ -48,7 +48,6 @@ public:
     void storeWindowState() override;
     void layoutPanel() override;
     void setToolStripVisible(bool visible) override;
-    QWidget* widget() override { return this; }
 
     const SliderKind& kind() const { return kind_; }
     int selectedSlider() const { return selectedSlider_; }
@@ -68,7 +67,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -108,7 +106,6 @@ private:
 
     const SliderKind& kind_;
     int panelIndex_;
-    PanelEnv& env_;
     bool loaded_ = false;
     bool layingOut_ = false;
     int selectedSlider_ = 0;

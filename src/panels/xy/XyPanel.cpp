@@ -2,7 +2,6 @@
 #include "panels/xy/XyPanel.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -24,6 +23,7 @@
 #include "panels/xy/XyPad.h"
 #include "ui/Contrast.h"
 #include "ui/PendingEvents.h"
+#include "ui/TextFit.h"
 #include "ui/Twips.h"
 
 namespace zelk {
@@ -111,13 +111,13 @@ std::int16_t toInt16(long long v) {
 }  // namespace
 
 XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), panelIndex_(panelIndex), env_(env) {
+    : PanelWidget(env, parent), panelIndex_(panelIndex), labelFit_(resized(font(), 8.25, false)) {
     setObjectName(QStringLiteral("xyPanel"));
     // The caption is given when the object is made: a setup opened before the first showing
     // renames the window, and that showing must keep the new name.
     setWindowTitle(tr("XYin %1").arg(toQString(signedText(panelIndex_ - 5))));
     resize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips));
-    setFont(resized(font(), 8.25, false));  // the controls' design size
+    setFont(labelFit_.designedFont());  // the controls' design size
     // Pads first: they come first in the focus order, so a shown window never starts with
     // the focus in a box whose leaving would write into the selected pad.
     buildPads();
@@ -150,8 +150,9 @@ void XyPanel::buildPads() {
         makeLabel(QStringLiteral("yCaption%1").arg(k), 0, yTop, 180, Qt::AlignLeft)->setText(tr("Y:"));
         for (int axis = 0; axis < 2; ++axis) {
             const int n = 2 * k + axis;
+            // As wide as the room up to the value label: a three-digit number shows whole.
             QLabel* number =
-                makeLabel(QStringLiteral("numberLabel%1").arg(n), 180, axis ? yTop : xTop, 255, Qt::AlignLeft);
+                makeLabel(QStringLiteral("numberLabel%1").arg(n), 180, axis ? yTop : xTop, 360, Qt::AlignLeft);
             setColor(number, QPalette::WindowText, kDarkRed);
             numberLabels_[static_cast<std::size_t>(n)] = number;
         }
@@ -309,6 +310,14 @@ void XyPanel::buildToolStrip() {
 
     for (QLabel* l : strip->findChildren<QLabel*>()) fitCaption(l);
     fitCaption(activateNoteBox_);
+    // Each number box gets the largest font, from its design size down, in which the longest
+    // text the program puts into it shows whole: three-digit numbers, two-digit channels and
+    // an exponent below 1. The range boxes are too narrow for seven significant digits at any
+    // readable size; they show their texts from the start.
+    for (QPlainTextEdit* box : {xControllerBox_, yControllerBox_}) fitBoxFont(*box, longestTexts({"000"}));
+    for (QLineEdit* box : {ccOffsetBox_, testNoteBox_, testVelocityBox_}) fitBoxFont(*box, longestTexts({"000"}));
+    for (QLineEdit* box : {channelBox_, testChannelBox_}) fitBoxFont(*box, longestTexts({"00"}));
+    for (QLineEdit* box : {xCurveBox_, yCurveBox_}) fitBoxFont(*box, longestTexts({"0.0000000"}));
 }
 
 void XyPanel::connectHandlers() {
@@ -370,7 +379,7 @@ void XyPanel::finishCreation() {
 
 void XyPanel::showEvent(QShowEvent* e) {
     if (!created_) finishCreation();
-    QWidget::showEvent(e);
+    PanelWidget::showEvent(e);
     outerSize_.applyPending(*this);
 }
 
@@ -386,28 +395,29 @@ void XyPanel::fillFromRecord() {
     PanelRecord& r = record();
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         move(twipsToPx(r.win_left), twipsToPx(r.win_top));
-        outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)));
+        outerSize_.set(*this, QSize(twipsToPx(r.win_width), twipsToPx(r.win_height)),
+                       QSize(twipsToPx(kClientWidthTwips), twipsToPx(kClientHeightTwips)));
     }
     const Qt::WindowStates wanted = r.win_state == 1   ? Qt::WindowMinimized
                                     : r.win_state == 2 ? Qt::WindowMaximized
                                                        : Qt::WindowNoState;
     if ((windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != wanted) setWindowState(wanted);
 
-    channelBox_->setText(toQString(plainText(r.chan + 1)));
-    ccOffsetBox_->setText(toQString(plainText(r.cc_offset)));
-    testNoteBox_->setText(toQString(plainText(r.note_num)));
-    testVelocityBox_->setText(toQString(plainText(r.note_vel)));
-    testChannelBox_->setText(toQString(plainText(r.note_chan + 1)));
+    showFromStart(*channelBox_, toQString(plainText(r.chan + 1)));
+    showFromStart(*ccOffsetBox_, toQString(plainText(r.cc_offset)));
+    showFromStart(*testNoteBox_, toQString(plainText(r.note_num)));
+    showFromStart(*testVelocityBox_, toQString(plainText(r.note_vel)));
+    showFromStart(*testChannelBox_, toQString(plainText(r.note_chan + 1)));
     activateNoteBox_->setChecked(r.note_on == 1);  // a change runs Activate Note
 
     for (int k = 0; k < kPadCount; ++k) {
         const auto xIndex = static_cast<std::size_t>(padX(k)), yIndex = static_cast<std::size_t>(padY(k));
-        numberLabels_[2 * xIndex]->setText(toQString(signedText(ccNumber(r, padX(k)))));
-        numberLabels_[2 * xIndex + 1]->setText(toQString(signedText(ccNumber(r, padY(k)))));
-        xScaledLabels_[xIndex]->setText(
-            toQString(linearScaledText(r.values[xIndex], r.min_val[xIndex], r.max_val[xIndex])));
-        yScaledLabels_[xIndex]->setText(
-            toQString(linearScaledText(r.values[yIndex], r.min_val[yIndex], r.max_val[yIndex])));
+        labelFit_.setText(*numberLabels_[2 * xIndex], toQString(signedText(ccNumber(r, padX(k)))));
+        labelFit_.setText(*numberLabels_[2 * xIndex + 1], toQString(signedText(ccNumber(r, padY(k)))));
+        labelFit_.setText(*xScaledLabels_[xIndex],
+                          toQString(linearScaledText(r.values[xIndex], r.min_val[xIndex], r.max_val[xIndex])));
+        labelFit_.setText(*yScaledLabels_[xIndex],
+                          toQString(linearScaledText(r.values[yIndex], r.min_val[yIndex], r.max_val[yIndex])));
         setValueText(xValueLabels_[xIndex], toQString(signedText(r.values[xIndex])));
         setValueText(yValueLabels_[xIndex], toQString(signedText(r.values[yIndex])));
         // The pads show the refreshed values at their next repaint.
@@ -439,15 +449,6 @@ void XyPanel::moveEvent(QMoveEvent* e) {
     outerSize_.applyPending(*this);
 }
 
-void XyPanel::closeEvent(QCloseEvent* e) {
-    // The window object lives on: the main window's switch hides it and marks it closed.
-    // Without that switch a close would leave the switch out of step, so it is refused.
-    e->ignore();
-    if (!env_.uncheckPanelSwitch) return;
-    env_.uncheckPanelSwitch(panelIndex_);
-    storeWindowState();
-}
-
 // ---- tool strip ----
 
 void XyPanel::loadToolStrip(int k) {
@@ -460,20 +461,20 @@ void XyPanel::loadToolStrip(int k) {
     // Each set stores back into the pad, so read the fields before setting the next box.
     const float minX = r.min_val[xIndex], maxX = r.max_val[xIndex], minY = r.min_val[yIndex], maxY = r.max_val[yIndex];
     const float curveX = r.curve[xIndex], curveY = r.curve[yIndex];
-    xMinimumBox_->setText(toQString(fmtValue(cut7(minX))));
-    xMaximumBox_->setText(toQString(fmtValue(cut7(maxX))));
-    yMinimumBox_->setText(toQString(fmtValue(cut7(minY))));
-    yMaximumBox_->setText(toQString(fmtValue(cut7(maxY))));
-    xCurveBox_->setText(curveX > 0.0f ? toQString(fmtValue(cut7(curveX))) : QStringLiteral("Linear"));
-    yCurveBox_->setText(curveY > 0.0f ? toQString(fmtValue(cut7(curveY))) : QStringLiteral("Linear"));
+    showFromStart(*xMinimumBox_, toQString(fmtValue(cut7(minX))));
+    showFromStart(*xMaximumBox_, toQString(fmtValue(cut7(maxX))));
+    showFromStart(*yMinimumBox_, toQString(fmtValue(cut7(minY))));
+    showFromStart(*yMaximumBox_, toQString(fmtValue(cut7(maxY))));
+    showFromStart(*xCurveBox_, curveX > 0.0f ? toQString(fmtValue(cut7(curveX))) : QStringLiteral("Linear"));
+    showFromStart(*yCurveBox_, curveY > 0.0f ? toQString(fmtValue(cut7(curveY))) : QStringLiteral("Linear"));
 }
 
 void XyPanel::labelControllerNumbers() {
     const PanelRecord& r = record();
     for (int k = 0; k < kPadCount; ++k) {
         const std::size_t first = 2 * static_cast<std::size_t>(k);
-        numberLabels_[first]->setText(toQString(signedText(ccNumber(r, padX(k)))));
-        numberLabels_[first + 1]->setText(toQString(signedText(ccNumber(r, padY(k)))));
+        labelFit_.setText(*numberLabels_[first], toQString(signedText(ccNumber(r, padX(k)))));
+        labelFit_.setText(*numberLabels_[first + 1], toQString(signedText(ccNumber(r, padY(k)))));
     }
 }
 
@@ -487,6 +488,8 @@ void XyPanel::storeCcOffset() {
             if (r.ctlr[static_cast<std::size_t>(i)] <= 127)
                 highest = std::max<int>(highest, r.ctlr[static_cast<std::size_t>(i)]);
         r.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(typed, 0, 127 - highest));
+        // A number held within the range shows as it is stored.
+        if (r.cc_offset != typed) showFromStart(*ccOffsetBox_, toQString(plainText(r.cc_offset)));
     }
     labelControllerNumbers();
 }
@@ -496,10 +499,13 @@ void XyPanel::storeControllerNumber(QPlainTextEdit* box, int i) {
     PanelRecord& r = record();
     const long long top = std::max(0, 127 - int(r.cc_offset));
     const long long v = roundHalfEven(readNumber(boxText(box)) - r.cc_offset);
-    r.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::clamp<long long>(v, 0, top));
+    const long long stored = std::clamp<long long>(v, 0, top);
+    r.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(stored);
+    // A number held within the range shows as it is stored and sent.
+    if (stored != v) box->setPlainText(toQString(plainText(ccNumber(r, i))));
     const int k = i % kPadCount;
-    numberLabels_[2 * static_cast<std::size_t>(k) + (i >= kPadCount ? 1 : 0)]->setText(
-        toQString(signedText(ccNumber(r, i))));
+    labelFit_.setText(*numberLabels_[2 * static_cast<std::size_t>(k) + (i >= kPadCount ? 1 : 0)],
+                      toQString(signedText(ccNumber(r, i))));
 }
 
 void XyPanel::storeXControllerNumber() { storeControllerNumber(xControllerBox_, padX(state_.selectedPad)); }
@@ -548,10 +554,10 @@ void XyPanel::showAxisValues(int k, int xValue, int yValue) {
     const auto xIndex = static_cast<std::size_t>(padX(k)), yIndex = static_cast<std::size_t>(padY(k));
     setValueText(xValueLabels_[xIndex], toQString(signedText(xValue)));
     setValueText(yValueLabels_[xIndex], toQString(signedText(yValue)));
-    xScaledLabels_[xIndex]->setText(
-        toQString(shownScaledText(xValue, r.min_val[xIndex], r.max_val[xIndex], boxText(xCurveBox_))));
-    yScaledLabels_[xIndex]->setText(
-        toQString(shownScaledText(yValue, r.min_val[yIndex], r.max_val[yIndex], boxText(yCurveBox_))));
+    labelFit_.setText(*xScaledLabels_[xIndex],
+                      toQString(shownScaledText(xValue, r.min_val[xIndex], r.max_val[xIndex], boxText(xCurveBox_))));
+    labelFit_.setText(*yScaledLabels_[xIndex],
+                      toQString(shownScaledText(yValue, r.min_val[yIndex], r.max_val[yIndex], boxText(yCurveBox_))));
 }
 
 void XyPanel::padPressed(int k, Qt::MouseButton, int, float x, float y) {
@@ -633,16 +639,21 @@ void XyPanel::sendTestNote() {
     // A channel box that holds no number reads as 0 and becomes "1", as 0 does.
     long long n = roundHalfEven(readNumber(boxText(testChannelBox_)) - 1.0);
     if (n < 0) {
-        testChannelBox_->setText(QStringLiteral("1"));
+        showFromStart(*testChannelBox_, QStringLiteral("1"));
         n = 0;
     } else if (n > 15) {
-        testChannelBox_->setText(QStringLiteral("16"));
+        showFromStart(*testChannelBox_, QStringLiteral("16"));
         n = 15;
     }
-    // Note and velocity are held to what a MIDI data byte can carry.
-    const auto note = static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(boxText(testNoteBox_))), 0, 127));
-    const auto vel =
-        static_cast<int>(std::clamp<long long>(roundHalfEven(readNumber(boxText(testVelocityBox_))), 0, 127));
+    // Note and velocity are held to what a MIDI data byte can carry; a held number shows as sent.
+    const auto dataByte = [](QLineEdit* box) {
+        const long long typed = roundHalfEven(readNumber(boxText(box)));
+        const int sent = static_cast<int>(std::clamp<long long>(typed, 0, 127));
+        if (sent != typed) showFromStart(*box, toQString(plainText(sent)));
+        return sent;
+    };
+    const int note = dataByte(testNoteBox_);
+    const int vel = dataByte(testVelocityBox_);
     PanelRecord& r = record();
     r.note_chan = static_cast<std::uint8_t>(n);
     r.note_num = static_cast<std::uint8_t>(note);

@@ -13,7 +13,8 @@
 
 #include "ui/OuterSize.h"
 #include "ui/PanelEnv.h"
-#include "ui/PanelWindow.h"
+#include "ui/PanelWidget.h"
+#include "ui/TextFit.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -27,7 +28,7 @@ namespace zelk {
 struct PanelRecord;
 class XyPad;
 
-class XyPanel : public QWidget, public PanelWindow {
+class XyPanel : public PanelWidget {
     Q_OBJECT
 public:
     XyPanel(int panelIndex, PanelEnv& env, QWidget* parent = nullptr);
@@ -37,7 +38,6 @@ public:
     int panelIndex() const override { return panelIndex_; }
     void loadFromRecord() override;
     void storeWindowState() override;
-    QWidget* widget() override { return this; }
 
     // Per-window state, 16-bit as the panel keeps it. pressX/pressY/lastMoveX/lastMoveY have
     // room for nine pads; the pads use 0..7.
@@ -62,7 +62,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -124,10 +123,10 @@ private:
     QPushButton* valuesListButton_ = nullptr;
 
     int panelIndex_;
-    PanelEnv& env_;
     State state_;
     bool created_ = false;
     OuterSize outerSize_;  // stored outer size, set again once the frame is known
+    LabelFit labelFit_;    // controller numbers and scaled values, in the panel's font
 };
 
 }  // namespace zelk

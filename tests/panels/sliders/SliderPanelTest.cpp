@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <array>
@@ -107,6 +108,21 @@ void dragThumb(QScrollBar* bar, int dy, int steps, const std::function<void()>& 
     for (int s = 1; s <= steps; ++s) QTest::mouseMove(bar, start + QPoint(0, dy * s / steps));
     if (during) during();
     QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(0, dy));
+}
+
+// Whether a box shows its whole text from its first character: the text's width in the box's
+// font, with the cursor after it, fits the width the box lays it out in (its contents less
+// the frame and the two pixels a line edit keeps free on each side), and the box shows it
+// from position 0.
+void expectShownWhole(QLineEdit* box, const char* what) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + 1, contents.width() - 4)
+        << what << " " << box->objectName().toStdString() << " '" << box->text().toStdString() << "'";
+    EXPECT_EQ(box->cursorPosition(), 0) << what << " " << box->objectName().toStdString();
 }
 
 Msg cc(int chan, int ctl, int v) { return {0xB0 + chan, ctl, v}; }
@@ -227,6 +243,35 @@ TEST(SliderPanel, SelectingShowsLinearValueThenMovingShowsCurve) {
     EXPECT_TRUE(h.msgs().empty() == false);
 }
 
+// A panel's first focus is on the window itself: its first keys play the keyboard and move
+// no slider, and the tool strip keeps its start texts until a slider is chosen.
+TEST(SliderPanel, FirstFocusIsOnTheWindowAndSendsNothing) {
+    const struct {
+        int panelIndex;
+        const char* comment;
+    } table[] = {{0, "Text3"}, {4, "text3"}};
+    for (const auto& c : table) {
+        Harness h(c.panelIndex);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, h.panel.get()) << c.panelIndex;
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Up);
+        QTest::keyClick(focused, Qt::Key_Down);
+        EXPECT_TRUE(h.msgs().empty()) << c.panelIndex;
+        EXPECT_EQ(h.t.keys.downs, (std::vector<std::pair<int, int>>{{0x26, 0}, {0x28, 0}})) << c.panelIndex;
+        EXPECT_EQ(h.box("controllerBox")->text(), "11") << c.panelIndex;
+        EXPECT_EQ(h.child<QPlainTextEdit>("commentBox")->toPlainText(), c.comment) << c.panelIndex;
+        EXPECT_EQ(h.box("minimumBox")->text(), "Text4") << c.panelIndex;
+        EXPECT_EQ(h.box("maximumBox")->text(), "Text5") << c.panelIndex;
+        EXPECT_EQ(h.box("curveBox")->text(), "Linear") << c.panelIndex;
+        // Tab chooses the first slider.
+        QTest::keyClick(focused, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), h.slider(0)) << c.panelIndex;
+        EXPECT_EQ(h.box("controllerBox")->text(), "0") << c.panelIndex;
+        EXPECT_TRUE(h.msgs().empty()) << c.panelIndex;
+    }
+}
+
 TEST(SliderPanel, UpdateOptionOffDoesNotSelect) {
     Harness h(0);
     h.focusSlider(4);
@@ -287,8 +332,12 @@ TEST(SliderPanel14, LsbControllerBoxReroutesTheLsb) {
     Harness h(4);
     h.focusSlider(2);
     EXPECT_EQ(h.box("lsbControllerBox")->text(), "34");
+    h.typeAndLeave("lsbControllerBox", "300");
+    EXPECT_EQ(h.rec().ctlr[34], 127);
+    EXPECT_EQ(h.box("lsbControllerBox")->text(), "127") << "held to 127, the box shows what is sent";
     h.typeAndLeave("lsbControllerBox", "40");
     EXPECT_EQ(h.rec().ctlr[34], 40);
+    EXPECT_EQ(h.box("lsbControllerBox")->text(), "40");
     h.t.midi.clear();
     h.slider(2)->setFocus();
     QTest::keyClick(h.slider(2), Qt::Key_Up);
@@ -338,6 +387,34 @@ TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
     h.focusSlider(1);
     QTest::keyClick(h.slider(1), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 1, 64), cc(0, 33, 9)}));
+}
+
+// Send Current CCs lets pending events run between sliders: a channel typed in one of those
+// pauses holds from the next message on, up to and with the auto note's note-off.
+TEST(SliderPanel, SendCurrentReadsTheChannelAtEachMessage) {
+    for (int panelIndex : {0, 4}) {
+        Harness h(panelIndex);
+        h.t.options.autoNoteOn = true;
+        QLineEdit* channelBox = h.box("channelBox");
+        // Types channel 5 at the first pause once ten messages have gone.
+        std::function<void()> typeChannel = [&] {
+            if (h.t.midi.messages().size() < 10)
+                QMetaObject::invokeMethod(h.panel.get(), typeChannel, Qt::QueuedConnection);
+            else
+                channelBox->setText("5");
+        };
+        QMetaObject::invokeMethod(h.panel.get(), typeChannel, Qt::QueuedConnection);
+        QTest::mouseClick(h.child<QPushButton>("sendCurrentButton"), Qt::LeftButton);
+        const Msgs m = h.msgs();
+        ASSERT_EQ(m.size(), 66u) << panelIndex;
+        EXPECT_EQ(m.front(), (Msg{0x90, 60, 64})) << panelIndex;
+        EXPECT_EQ(m.back(), (Msg{0x84, 60, 0})) << panelIndex;
+        std::size_t changed = 0;
+        while (changed < m.size() && (m[changed][0] & 0x0F) == 0) ++changed;
+        EXPECT_GE(changed, 10u) << panelIndex;
+        EXPECT_LT(changed, m.size() - 1) << panelIndex << ": some controller goes on the new channel";
+        for (std::size_t k = changed; k < m.size(); ++k) EXPECT_EQ(m[k][0] & 0x0F, 4) << panelIndex << " " << k;
+    }
 }
 
 // ---- filling from the record ----
@@ -409,20 +486,31 @@ TEST(SliderPanel, CcBoxesWithOffset) {
     EXPECT_EQ(h.rec().cc_offset, 10);
     EXPECT_EQ(h.numberText(63), " 73");
     h.focusSlider(6);
+    // A number held within the range shows in the box as it is stored and sent; one within
+    // it keeps what was typed.
     struct {
         const char* typed;
         int stored;
         const char* label;
-    } table[] = {{"25", 15, " 25"}, {"4", 0, " 10"}, {"300", 117, " 127"}, {"20.5", 10, " 20"}};
+        const char* shown;
+    } table[] = {
+        {"25", 15, " 25", "25"}, {"4", 0, " 10", "10"}, {"300", 117, " 127", "127"}, {"20.5", 10, " 20", "20.5"}};
     for (const auto& c : table) {
         h.typeAndLeave("controllerBox", c.typed);
         EXPECT_EQ(h.rec().ctlr[6], c.stored) << c.typed;
         EXPECT_EQ(h.numberText(6), c.label) << c.typed;
+        EXPECT_EQ(h.box("controllerBox")->text(), c.shown) << c.typed;
     }
-    h.typeAndLeave("ccOffsetBox", "200");
-    EXPECT_EQ(h.rec().cc_offset, 127);
-    h.typeAndLeave("ccOffsetBox", "-5");
-    EXPECT_EQ(h.rec().cc_offset, 0);
+    const struct {
+        const char* typed;
+        int stored;
+        const char* shown;
+    } offsets[] = {{"200", 127, "127"}, {"-5", 0, "0"}, {"12.5", 12, "12.5"}};
+    for (const auto& c : offsets) {
+        h.typeAndLeave("ccOffsetBox", c.typed);
+        EXPECT_EQ(h.rec().cc_offset, c.stored) << c.typed;
+        EXPECT_EQ(h.box("ccOffsetBox")->text(), c.shown) << c.typed;
+    }
 }
 
 TEST(SliderPanel, ChannelBoxLimits) {
@@ -454,16 +542,34 @@ TEST(SliderPanel, RangeAndExponentBoxes) {
     EXPECT_EQ(h.rec().comments[2], "x\r\ny");
 }
 
+// Tab in the comment box moves on to the next field; no tab goes into the comment (and so
+// into every export).
+TEST(SliderPanel, TabLeavesTheCommentBox) {
+    for (int panelIndex : {0, 4}) {
+        Harness h(panelIndex);
+        h.focusSlider(2);
+        auto* comment = h.child<QPlainTextEdit>("commentBox");
+        comment->setFocus();
+        QTest::keyClicks(comment, "ab");
+        QTest::keyClick(comment, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), comment) << panelIndex;
+        EXPECT_EQ(comment->toPlainText(), "ab") << panelIndex;
+        EXPECT_EQ(h.rec().comments[2], "ab") << panelIndex;
+    }
+}
+
 TEST(SliderPanel, TestNoteClampsAndStores) {
     Harness h(0);
+    // A number held within the range shows in its box as it is sent.
     struct {
         const char *chan, *note, *vel;
-        const char* chanAfter;
+        const char *chanAfter, *noteAfter, *velAfter;
         Msg on;
-    } table[] = {{"0", "60", "96", "1", {0x90, 60, 96}},
-                 {"abc", "61", "97", "1", {0x90, 61, 97}},
-                 {"17", "200", "-4", "16", {0x9F, 127, 0}},
-                 {"3", "64.5", "65.5", "3", {0x92, 64, 66}}};
+    } table[] = {{"0", "60", "96", "1", "60", "96", {0x90, 60, 96}},
+                 {"abc", "61", "97", "1", "61", "97", {0x90, 61, 97}},
+                 {"17", "200", "-4", "16", "127", "0", {0x9F, 127, 0}},
+                 {"1", "60", "300", "1", "60", "127", {0x90, 60, 127}},
+                 {"3", "64.5", "65.5", "3", "64.5", "65.5", {0x92, 64, 66}}};
     auto* check = h.child<QCheckBox>("activateNoteBox");
     for (const auto& c : table) {
         h.box("noteChannelBox")->setText(c.chan);
@@ -473,6 +579,8 @@ TEST(SliderPanel, TestNoteClampsAndStores) {
         QTest::mouseClick(check, Qt::LeftButton);
         QTest::mouseClick(check, Qt::LeftButton);
         EXPECT_EQ(h.box("noteChannelBox")->text(), c.chanAfter);
+        EXPECT_EQ(h.box("noteNumberBox")->text(), c.noteAfter) << c.note;
+        EXPECT_EQ(h.box("noteVelocityBox")->text(), c.velAfter) << c.vel;
         Msg off = c.on;
         off[0] -= 0x10;  // the note-off keeps the velocity
         EXPECT_EQ(h.msgs(), (Msgs{c.on, off})) << c.chan;
@@ -549,6 +657,66 @@ TEST(SliderPanel, SlidersCoverTheNumberLabels) {
     }
 }
 
+// The 32 view hides the lower row's controller numbers with their sliders: a three-digit
+// number is wider than a slider and would show between the top row's sliders.
+TEST(SliderPanel, The32ViewHidesTheLowerRowsNumbers) {
+    Harness h(0, [](PanelRecord& r) {
+        r.view64 = kFalse;
+        r.cc_offset = 64;  // 96..127 on the lower row
+    });
+    for (int i = 32; i < 64; ++i) EXPECT_FALSE(h.numberLabel(i)->isVisible()) << "started in the 32 view " << i;
+    QTest::mouseClick(h.child<QRadioButton>("view64Button"), Qt::LeftButton);
+    for (int i = 32; i < 64; ++i) EXPECT_TRUE(h.numberLabel(i)->isVisible()) << "64 view " << i;
+    QTest::mouseClick(h.child<QRadioButton>("view32Button"), Qt::LeftButton);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(h.numberLabel(i)->isVisible(), i < 32) << "32 view " << i;
+}
+
+// The number boxes show the longest texts the program puts into them whole, from their first
+// character: a current value of five integer digits and seven decimals, range ends of seven
+// significant digits, three-digit numbers, an exponent of seven decimals.
+TEST(SliderPanel, NumberBoxesShowTheirLongestTextsWhole) {
+    const struct {
+        int panelIndex;
+        const char *current, *moved;
+    } table[] = {{0, "-98424.2125984", "-96849.4251969"}, {4, "-99986.7923457", "-99974.5846914"}};
+    for (const auto& c : table) {
+        Harness h(c.panelIndex, [](PanelRecord& r) {
+            r.cc_offset = 100;
+            r.ctlr[1] = 27;
+            r.ctlr[33] = 27;
+            r.min_val[1] = -0.1234568f;
+            r.max_val[1] = -1234567.0f;
+            r.curve[1] = 0.1234567f;
+            r.min_val[2] = -99999.0f;
+            r.max_val[2] = 99999.0f;
+            r.values[2] = 1;
+            r.chan = 15;
+            r.note_chan = 15;
+            r.note_num = 127;
+            r.note_vel = 127;
+        });
+        h.focusSlider(1);
+        const std::pair<const char*, const char*> shown[] = {
+            {"controllerBox", "127"},  {"minimumBox", "-0.1234568"}, {"maximumBox", "-1234567."},
+            {"curveBox", "0.1234567"}, {"channelBox", "16"},         {"ccOffsetBox", "100"},
+            {"noteNumberBox", "127"},  {"noteVelocityBox", "127"},   {"noteChannelBox", "16"}};
+        for (auto [name, text] : shown) {
+            EXPECT_EQ(h.box(name)->text(), text) << c.panelIndex;
+            expectShownWhole(h.box(name), "selected");
+        }
+        if (c.panelIndex == 4) {
+            EXPECT_EQ(h.box("lsbControllerBox")->text(), "127");
+            expectShownWhole(h.box("lsbControllerBox"), "selected");
+        }
+        h.focusSlider(2);
+        EXPECT_EQ(h.box("currentValueBox")->text(), c.current);
+        expectShownWhole(h.box("currentValueBox"), "selected");
+        QTest::keyClick(h.slider(2), Qt::Key_Up);
+        EXPECT_EQ(h.box("currentValueBox")->text(), c.moved);
+        expectShownWhole(h.box("currentValueBox"), "moved");
+    }
+}
+
 // Three-digit controller numbers show whole above their sliders, centred on them.
 TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
     for (int panelIndex : {0, 4}) {
@@ -559,6 +727,31 @@ TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
                 << panelIndex << " " << i;
             if (panelIndex == 0 && !(i >= 16 && i < 32))
                 EXPECT_EQ(number->geometry().center().x(), h.slider(i)->geometry().center().x()) << i;
+        }
+    }
+}
+
+// "Show toolbars" changed while a panel was hidden (the main window leaves hidden panels
+// alone): showing the panel again takes the current state, and no tool strip covers the
+// top row's arrows at the next resize.
+TEST(SliderPanel, ShowingTakesTheCurrentToolbarsState) {
+    for (int panelIndex : {0, 4}) {
+        for (bool toolbars : {false, true}) {
+            Harness h(panelIndex);
+            h.t.options.toolbars = !toolbars;
+            h.t.state.setup.ShowPanels = toolbars ? 0 : 1;
+            h.panel->setToolStripVisible(!toolbars);
+            h.panel->hide();
+            h.t.options.toolbars = toolbars;
+            h.t.state.setup.ShowPanels = toolbars ? 1 : 0;
+            h.panel->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(h.panel.get()));
+            EXPECT_EQ(h.child<QWidget>("toolStrip")->isVisible(), toolbars) << panelIndex << " " << toolbars;
+            h.panel->resize(h.panel->width(), h.panel->height() + 30);
+            QApplication::processEvents();
+            EXPECT_EQ(h.slider(0)->y(), px(toolbars ? 1410 : 180)) << panelIndex << " " << toolbars;
+            const QRect arrow = subControl(h.slider(0), QStyle::SC_ScrollBarSubLine).translated(h.slider(0)->pos());
+            EXPECT_EQ(h.panel->childAt(arrow.center()), h.slider(0)) << panelIndex << " " << toolbars;
         }
     }
 }
@@ -597,6 +790,36 @@ TEST(SliderPanel14, Layout4000) {
     EXPECT_EQ(h.slider(0)->height(), px(2110));
     EXPECT_EQ(h.valueLabel(0)->y(), px(3520));
     EXPECT_EQ(h.valueLabel(1)->y(), px(3760));
+}
+
+// A stored width or height that is not positive (also one below a pixel) would leave the
+// window nothing to show: that side gets its designed length, and the window state stored
+// back holds the size the window has.
+TEST(SliderPanel, StoredSizeNotPositiveGivesTheDesignedSize) {
+    const struct { int panelIndex, width, height; } table[] = {{0, 0, 0}, {1, -1500, 6000}, {4, 9000, 0}, {5, 7, -7}};
+    for (const auto& c : table) {
+        Harness h(c.panelIndex, [&](PanelRecord& r) {
+            r.win_width = static_cast<std::int16_t>(c.width);
+            r.win_height = static_cast<std::int16_t>(c.height);
+        });
+        const SliderKind& kind = h.panel->kind();
+        for (int showing = 0; showing < 2; ++showing) {
+            if (px(c.width) > 0)
+                EXPECT_EQ(h.panel->frameGeometry().width(), px(c.width)) << c.panelIndex;
+            else
+                EXPECT_EQ(h.panel->width(), px(kind.designWidth)) << c.panelIndex;
+            if (px(c.height) > 0)
+                EXPECT_EQ(h.panel->frameGeometry().height(), px(c.height)) << c.panelIndex;
+            else
+                EXPECT_EQ(h.panel->height(), px(kind.designHeight)) << c.panelIndex;
+            h.panel->hide();
+            h.panel->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(h.panel.get()));
+        }
+        h.panel->storeWindowState();
+        EXPECT_EQ(h.rec().win_width, h.panel->frameGeometry().width() * 15) << c.panelIndex;
+        EXPECT_EQ(h.rec().win_height, h.panel->frameGeometry().height() * 15) << c.panelIndex;
+    }
 }
 
 // ---- keys ----

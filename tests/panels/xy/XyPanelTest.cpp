@@ -10,10 +10,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -402,7 +408,7 @@ TEST_F(XyPanelTest, RawPressCoordinatesShowTheirLeadingDigits) {
 
 struct NoteCase {
     const char *chan, *note, *vel;
-    const char* chanAfter;
+    const char *chanAfter, *noteAfter, *velAfter;  // a number held within the range shows as sent
     int status, data1, data2;
 };
 
@@ -418,6 +424,8 @@ TEST_P(XyActivateNote, ChecksSendNoteOnAndUncheckNoteOffWithTheFrameVelocity) {
     QTest::mouseClick(activateNoteBox(), Qt::LeftButton);
     ASSERT_TRUE(activateNoteBox()->isChecked());
     EXPECT_EQ(str(lineBox("testChannelBox")), c.chanAfter);
+    EXPECT_EQ(str(lineBox("testNoteBox")), c.noteAfter);
+    EXPECT_EQ(str(lineBox("testVelocityBox")), c.velAfter);
     QTest::mouseClick(activateNoteBox(), Qt::LeftButton);
     EXPECT_EQ(sent(), (Msgs{{0x90 + c.status, c.data1, c.data2}, {0x80 + c.status, c.data1, c.data2}}));
     EXPECT_EQ(record().note_chan, c.status);
@@ -425,12 +433,16 @@ TEST_P(XyActivateNote, ChecksSendNoteOnAndUncheckNoteOffWithTheFrameVelocity) {
     EXPECT_EQ(record().note_vel, c.data2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, XyActivateNote,
-    ::testing::Values(NoteCase{"1", "60", "96", "1", 0, 60, 96}, NoteCase{"3", "64", "100", "3", 2, 64, 100},
-                      NoteCase{"0", "60", "96", "1", 0, 60, 96}, NoteCase{"17", "60", "96", "16", 15, 60, 96},
-                      NoteCase{"", "60", "96", "1", 0, 60, 96}, NoteCase{"abc", "60", "96", "1", 0, 60, 96},
-                      NoteCase{"2.5", "61.5", "9", "2.5", 2, 62, 9}, NoteCase{"1", "200", "-5", "1", 0, 127, 0}));
+INSTANTIATE_TEST_SUITE_P(Boxes, XyActivateNote,
+                         ::testing::Values(NoteCase{"1", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"3", "64", "100", "3", "64", "100", 2, 64, 100},
+                                           NoteCase{"0", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"17", "60", "96", "16", "60", "96", 15, 60, 96},
+                                           NoteCase{"", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"abc", "60", "96", "1", "60", "96", 0, 60, 96},
+                                           NoteCase{"2.5", "61.5", "9", "2.5", "61.5", "9", 2, 62, 9},
+                                           NoteCase{"1", "200", "-5", "1", "127", "0", 0, 127, 0},
+                                           NoteCase{"1", "60", "300", "1", "60", "127", 0, 60, 127}));
 
 TEST_F(XyPanelTest, SendCurrentCcsGoesThroughThePadsInOrder) {
     // Defaults: sixteen zeros on controllers 0..15.
@@ -468,6 +480,30 @@ TEST_F(XyPanelTest, YieldsLetQueuedHandlersRunInBetween) {
     const Msgs m = take();
     ASSERT_EQ(m.size(), 18u);
     EXPECT_EQ(m[16], (std::array<int, 3>{0xB0, 15, 77}));
+}
+
+// A channel typed in one of Send Current CCs' pauses holds from the next message on, up to
+// and with the auto note's note-off.
+TEST_F(XyPanelTest, SendCurrentCcsReadsTheChannelAtEachMessage) {
+    setOptions(true, false, true);
+    // Types channel 5 at the first pause once five messages have gone.
+    std::function<void()> typeChannel = [&] {
+        if (sent().size() < 5)
+            QMetaObject::invokeMethod(w.get(), typeChannel, Qt::QueuedConnection);
+        else
+            lineBox("channelBox")->setText("5");
+    };
+    QMetaObject::invokeMethod(w.get(), typeChannel, Qt::QueuedConnection);
+    QTest::mouseClick(button("sendCurrentButton"), Qt::LeftButton);
+    const Msgs m = take();
+    ASSERT_EQ(m.size(), 18u);
+    EXPECT_EQ(m.front(), (std::array<int, 3>{0x90, 60, 64}));
+    EXPECT_EQ(m.back(), (std::array<int, 3>{0x84, 60, 0}));
+    std::size_t changed = 0;
+    while (changed < m.size() && (m[changed][0] & 0x0F) == 0) ++changed;
+    EXPECT_GE(changed, 5u);
+    EXPECT_LT(changed, m.size() - 1) << "some controller goes on the new channel";
+    for (std::size_t k = changed; k < m.size(); ++k) EXPECT_EQ(m[k][0] & 0x0F, 4) << k;
 }
 
 // ---- Editing ----
@@ -513,33 +549,48 @@ TEST_F(XyPanelTest, ControllerNumberBoxesStoreWithoutTheOffset) {
     pad(4)->setFocus(Qt::TabFocusReason);  // leaves the offset box and selects pad 4
     ASSERT_EQ(record().cc_offset, 10);
     EXPECT_EQ(str(textBox("xControllerBox")), "18");
+    // A number held within the range shows in the box as it is stored and sent.
     const struct {
         QPlainTextEdit* box;
         const char* typed;
         int index, ctlr;
         std::size_t label;
         const char* shown;
+        const char* boxAfter;
     } cases[] = {
-        {textBox("xControllerBox"), "20", 4, 10, 8, " 20"},  {textBox("yControllerBox"), "35.5", 12, 26, 9, " 36"},
-        {textBox("xControllerBox"), "3", 4, 0, 8, " 10"},    {textBox("xControllerBox"), "500", 4, 117, 8, " 127"},
-        {textBox("yControllerBox"), "abc", 12, 0, 9, " 10"},
+        {textBox("xControllerBox"), "20", 4, 10, 8, " 20", "20"},
+        {textBox("yControllerBox"), "35.5", 12, 26, 9, " 36", "35.5"},
+        {textBox("xControllerBox"), "3", 4, 0, 8, " 10", "10"},
+        {textBox("xControllerBox"), "500", 4, 117, 8, " 127", "127"},
+        {textBox("yControllerBox"), "abc", 12, 0, 9, " 10", "10"},
     };
     for (const auto& c : cases) {
         retype(c.box, c.typed);
-        pad(4)->setFocus();
+        button("sendCurrentButton")->setFocus();  // leaves the box; pad 4 stays selected
         EXPECT_EQ(record().ctlr[c.index], c.ctlr) << c.typed;
         EXPECT_EQ(str(numberLabel(c.label)), c.shown) << c.typed;
+        EXPECT_EQ(str(c.box), c.boxAfter) << c.typed;
     }
 }
 
 TEST_F(XyPanelTest, OffsetNeverPushesAControllerPast127) {
+    // The highest controller is 15. A number held within the range shows in the box as it
+    // is stored.
+    const struct {
+        const char* typed;
+        int stored;
+        const char* shown;
+    } cases[] = {{"120", 112, "112"}, {"-7", 0, "0"}, {"200", 112, "112"}, {"100.5", 100, "100.5"}};
+    for (const auto& c : cases) {
+        typeInto(lineBox("ccOffsetBox"), c.typed);
+        pad(0)->setFocus();
+        EXPECT_EQ(record().cc_offset, c.stored) << c.typed;
+        EXPECT_EQ(str(lineBox("ccOffsetBox")), c.shown) << c.typed;
+    }
+    EXPECT_EQ(str(numberLabel(15)), " 115");
     typeInto(lineBox("ccOffsetBox"), "200");
     pad(0)->setFocus();
-    EXPECT_EQ(record().cc_offset, 112);  // the highest controller is 15
     EXPECT_EQ(str(numberLabel(15)), " 127");
-    typeInto(lineBox("ccOffsetBox"), "-7");
-    pad(0)->setFocus();
-    EXPECT_EQ(record().cc_offset, 0);
 }
 
 TEST_F(XyPanelTest, RangeAndCommentBoxesStoreIntoTheSelectedPad) {
@@ -592,6 +643,20 @@ TEST_F(XyPanelTest, UpdateFillsLabelsAndBoxesAndSendsAStoredNote) {
     EXPECT_TRUE(sent().empty()) << "an unchanged check box sends nothing";
 }
 
+// Tab in a comment box moves on to the next field; no tab goes into the comment.
+TEST_F(XyPanelTest, TabLeavesTheCommentBoxes) {
+    pad(5)->setFocus(Qt::TabFocusReason);
+    for (const char* name : {"xCommentBox", "yCommentBox"}) {
+        QPlainTextEdit* box = textBox(name);
+        retype(box, "ab");
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), box) << name;
+        EXPECT_EQ(str(box), "ab") << name;
+    }
+    EXPECT_EQ(record().comments[5], "ab");
+    EXPECT_EQ(record().comments[13], "ab");
+}
+
 TEST_F(XyPanelTest, CaptionAndWindowPlaceRoundTrip) {
     EXPECT_EQ(w->windowTitle().toStdString(), "XYin  1");
     TestEnv other;
@@ -617,6 +682,38 @@ TEST_F(XyPanelTest, CaptionAndWindowPlaceRoundTrip) {
     EXPECT_EQ(r.win_height, 6000);
     EXPECT_EQ(r.win_state, 0);
     EXPECT_EQ(r.note_on, 1);
+}
+
+// A stored width or height that is not positive (also one below a pixel) would leave the
+// window nothing to show: that side gets its designed length, and the window state stored
+// back holds the size the window has.
+TEST_F(XyPanelTest, StoredSizeNotPositiveGivesTheDesignedSize) {
+    const struct { int width, height; } cases[] = {{0, 0}, {-1500, 6000}, {9000, 0}, {7, -7}};
+    for (const auto& c : cases) {
+        PanelRecord& r = record();
+        r.win_left = 1500;
+        r.win_top = 3000;
+        r.win_width = static_cast<std::int16_t>(c.width);
+        r.win_height = static_cast<std::int16_t>(c.height);
+        w->loadFromRecord();
+        for (int showing = 0; showing < 2; ++showing) {
+            QCoreApplication::processEvents();
+            if (c.width >= 15)
+                EXPECT_EQ(w->frameGeometry().width(), c.width / 15) << c.width;
+            else
+                EXPECT_EQ(w->width(), 9885 / 15) << c.width;
+            if (c.height >= 15)
+                EXPECT_EQ(w->frameGeometry().height(), c.height / 15) << c.height;
+            else
+                EXPECT_EQ(w->height(), 6390 / 15) << c.height;
+            w->hide();
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        }
+        w->storeWindowState();
+        EXPECT_EQ(r.win_width, w->frameGeometry().width() * 15);
+        EXPECT_EQ(r.win_height, w->frameGeometry().height() * 15);
+    }
 }
 
 TEST_F(XyPanelTest, FactoryMakesItHiddenAndItsFirstShowingCreatesIt) {
@@ -696,6 +793,61 @@ TEST_F(XyPanelTest, LayoutPlacesPadsLabelsAndTheToolStrip) {
         << "until a pad is first selected";
     EXPECT_EQ(control<QLineEdit>(fresh, QStringLiteral("xCurveBox"))->text().toStdString(), "Linear");
     EXPECT_EQ(control<QPlainTextEdit>(fresh, QStringLiteral("xControllerBox"))->toPlainText().toStdString(), "14\n");
+}
+
+// Controller numbers show whole under the pads and in the X CC and Y CC boxes; a scaled value
+// wider than its label is set smaller; the boxes the program fills show from their start.
+TEST_F(XyPanelTest, NumbersShowWhole) {
+    PanelRecord& r = record();
+    r.cc_offset = 100;
+    r.ctlr[2] = 0;
+    r.ctlr[10] = 27;
+    r.chan = 15;
+    r.note_chan = 15;
+    r.note_num = 127;
+    r.note_vel = 127;
+    r.min_val[2] = -1.0f;
+    r.max_val[2] = 1.0f;
+    r.values[2] = 3;
+    r.min_val[10] = -0.1234568f;
+    r.curve[2] = 0.1234567f;
+    w->loadFromRecord();
+    pad(2)->setFocus(Qt::TabFocusReason);
+    for (int n : {4, 5}) {
+        QLabel* l = numberLabel(n);
+        EXPECT_EQ(str(l), n == 4 ? " 100" : " 127");
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << n;
+    }
+    EXPECT_EQ(str(xScaledLabel(2)), "-0.9527559");
+    EXPECT_LE(xScaledLabel(2)->fontMetrics().horizontalAdvance(xScaledLabel(2)->text()),
+              xScaledLabel(2)->contentsRect().width());
+    for (const char* name : {"xControllerBox", "yControllerBox"}) {
+        QPlainTextEdit* box = textBox(name);
+        const QString text = box->toPlainText();
+        EXPECT_EQ(text, name[0] == 'x' ? "100" : "127");
+        const int room = box->contentsRect().width() - 2 * static_cast<int>(box->document()->documentMargin());
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(text) + 1, room) << name;
+        ASSERT_NE(box->document()->firstBlock().layout(), nullptr);
+        EXPECT_EQ(box->document()->firstBlock().layout()->lineCount(), 1) << name << ": on one line";
+    }
+    // The range boxes are too narrow for seven significant digits; they show the start.
+    EXPECT_EQ(str(lineBox("yMinimumBox")), "-0.1234568");
+    for (const char* name : {"xMinimumBox", "yMinimumBox"}) EXPECT_EQ(lineBox(name)->cursorPosition(), 0) << name;
+    const std::pair<const char*, const char*> whole[] = {{"xCurveBox", "0.1234567"}, {"ccOffsetBox", "100"},
+                                                         {"channelBox", "16"},       {"testNoteBox", "127"},
+                                                         {"testVelocityBox", "127"}, {"testChannelBox", "16"}};
+    for (auto [name, text] : whole) {
+        QLineEdit* box = lineBox(name);
+        EXPECT_EQ(str(box), text);
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        // A line edit keeps two pixels free on each side; the cursor stands after the text.
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + 1, contents.width() - 4) << name;
+        EXPECT_EQ(box->cursorPosition(), 0) << name;
+    }
 }
 
 TEST_F(XyPanelTest, EveryCaptionOfTheToolStripShowsWhole) {

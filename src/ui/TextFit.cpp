@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/TextFit.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+constexpr double kSmallestPoints = 6.0;
+constexpr int kSmallestPixels = 8;
+constexpr double kPointStep = 0.25;
+
+// The next smaller font, or none below the smallest readable one. A font sized in pixels
+// steps by a pixel, one sized in points by a quarter point.
+bool stepDown(QFont& font) {
+    if (font.pixelSize() > 0) {
+        if (font.pixelSize() <= kSmallestPixels) return false;
+        font.setPixelSize(font.pixelSize() - 1);
+        return true;
+    }
+    if (font.pointSizeF() <= kSmallestPoints) return false;
+    font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - kPointStep));
+    return true;
+}
+
+// A line edit keeps two pixels free on each side of its contents, inside the frame.
+constexpr int kLineEditMargin = 2;
+
+// The width a line edit lays its text out in: its contents less frame, text margins and margin.
+int lineWidth(const QLineEdit& box) {
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.rect = box.rect();
+    option.lineWidth = box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box);
+    return contents.marginsRemoved(box.textMargins()).width() - 2 * kLineEditMargin;
+}
+
+// Width of a text in a box: its advance and the cursor after it.
+int drawnWidth(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text) + 1; }
+
+bool textFits(const QLineEdit& box, const QFont& font, const QString& text) {
+    return drawnWidth(font, text) <= lineWidth(box);
+}
+
+bool textFits(const QPlainTextEdit& box, const QFont& font, const QString& text) {
+    const int room = box.contentsRect().width() - 2 * static_cast<int>(box.document()->documentMargin());
+    return drawnWidth(font, text) <= room;
+}
+
+template <class Box>
+void fitFont(Box& box, const QStringList& longest) {
+    QFont font = box.font();
+    const auto allFit = [&] {
+        return std::all_of(longest.begin(), longest.end(),
+                           [&](const QString& text) { return textFits(box, font, text); });
+    };
+    while (!allFit() && stepDown(font)) {}
+    box.setFont(font);
+}
+
+}  // namespace
+
+QStringList longestTexts(std::initializer_list<const char*> patterns) {
+    QStringList texts;
+    for (const char* pattern : patterns) {
+        texts << QLatin1String(pattern);
+        texts << QString::fromLatin1(pattern).replace(QLatin1Char('0'), QLatin1Char('8'));
+    }
+    return texts;
+}
+
+void fitBoxFont(QLineEdit& box, const QStringList& longest) { fitFont(box, longest); }
+void fitBoxFont(QPlainTextEdit& box, const QStringList& longest) { fitFont(box, longest); }
+
+void showFromStart(QLineEdit& box, const QString& text) {
+    box.setText(text);
+    box.setCursorPosition(0);
+}
+
+LabelFit::LabelFit(const QFont& designed) : designed_(designed) {
+    const QFontMetricsF metrics(designed);
+    for (const QChar c : QStringLiteral("0123456789-+. ")) charWidths_[c.unicode()] = metrics.horizontalAdvance(c);
+}
+
+void LabelFit::setText(QLabel& label, const QString& text) const {
+    const int room = label.contentsRect().width();
+    // The characters' widths, and a pixel to spare for what pairs of them may add; a text
+    // with another character is laid out.
+    qreal sum = 1.0;
+    for (const QChar c : text) {
+        const qreal width = c.unicode() < charWidths_.size() ? charWidths_[c.unicode()] : 0.0;
+        sum = width > 0.0 ? sum + width : room + 1.0;
+    }
+    QFont font = designed_;
+    if (sum > room) {
+        while (QFontMetrics(font).horizontalAdvance(text) > room && stepDown(font)) {}
+    }
+    if (label.font() != font) label.setFont(font);
+    label.setText(text);
+}
+
+}  // namespace zelk
