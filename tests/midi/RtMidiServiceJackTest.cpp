@@ -43,9 +43,9 @@ struct JackMidi : ::testing::Test {
         service.reset();
     }
 
-    // Waits until what the port sends reaches `rx` (a probe on channel 16).
+    // Waits until what the port sends reaches `rx` (probes: controller 127 on channel 16).
     void waitConnected(JackReceiver& rx) {
-        ASSERT_TRUE(rx.waitUntilConnected([this] { port->sendShortMessage(0xBF, 127, 127); }));
+        ASSERT_TRUE(rx.waitUntilConnected([this](int probe) { port->sendShortMessage(0xBF, 127, probe); }));
     }
 
     // The output id under which the service lists `name`, or -1.
