@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI output: the cost of one sendShortMessage through the RtMidi service to a JACK receiver,
-// the same message through RtMidi alone, and the messages per second that reach the receiver.
-// Starts its own JACK server (dummy driver), as the tests do.
+// the same message through RtMidi alone, and how many messages one JACK cycle carries to the
+// receiver. Starts its own JACK server (dummy driver, 512 frames at 48 kHz), as the tests do.
 //
 // Goal: the port and the service add less than 2 us per message over RtMidi itself
 // (compare BM_SendShortMessage_Jack with BM_RtMidiSendMessage_Jack).
 #include <benchmark/benchmark.h>
 
+#include <jack/jack.h>
+#include <jack/midiport.h>
 #include <rtmidi/RtMidi.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "midi/MidiPort.h"
@@ -23,19 +27,49 @@ using namespace zelk;
 
 namespace {
 
-// Counts what arrives, with no work in JACK's process thread beyond RtMidi's own.
+// The JACK period of the server the tests start (tests/support/JackServer.cpp: -p 512 -r 48000).
+constexpr double kPeriodSeconds = 512.0 / 48000.0;
+
+// A plain JACK MIDI input: each process call counts the messages of its cycle and notes when
+// the last ones arrived. No work beyond that in JACK's process thread.
 struct CountingReceiver {
-    std::unique_ptr<RtMidiIn> in;
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
     std::atomic<std::size_t> count{0};
+    std::atomic<std::size_t> mostInOneCycle{0};
+    std::atomic<std::int64_t> lastArrivalNs{0};  // steady clock
     std::string portName;
-    explicit CountingReceiver(const std::string& client) : portName(client + ":in") {
-        in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, client, 4096);
-        in->setCallback(
-            [](double, std::vector<unsigned char>*, void* self) {
-                static_cast<CountingReceiver*>(self)->count.fetch_add(1, std::memory_order_relaxed);
-            },
-            this);
-        in->openVirtualPort("in");
+
+    explicit CountingReceiver(const std::string& name) : portName(name + ":in") {
+        jack_status_t status{};
+        client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!client) throw std::runtime_error("bench_midi: no JACK client for the receiver");
+        port = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client, &CountingReceiver::process, this);
+        if (!port || jack_activate(client) != 0) throw std::runtime_error("bench_midi: the receiver did not start");
+    }
+    ~CountingReceiver() {
+        if (client) jack_client_close(client);
+    }
+    CountingReceiver(const CountingReceiver&) = delete;
+    CountingReceiver& operator=(const CountingReceiver&) = delete;
+
+    static int process(jack_nframes_t frames, void* self) {
+        auto* rx = static_cast<CountingReceiver*>(self);
+        const std::size_t n = jack_midi_get_event_count(jack_port_get_buffer(rx->port, frames));
+        if (n == 0) return 0;
+        rx->lastArrivalNs.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        if (n > rx->mostInOneCycle.load(std::memory_order_relaxed))
+            rx->mostInOneCycle.store(n, std::memory_order_relaxed);
+        rx->count.fetch_add(n, std::memory_order_release);
+        return 0;
+    }
+
+    // Seconds from `t0` to the last arrival.
+    double secondsToLastArrival(std::chrono::steady_clock::time_point t0) const {
+        const std::chrono::steady_clock::time_point last{
+            std::chrono::steady_clock::duration(lastArrivalNs.load(std::memory_order_relaxed))};
+        return std::chrono::duration<double>(last - t0).count();
     }
 };
 
@@ -111,50 +145,63 @@ void BM_SendShortMessage_Jack(benchmark::State& state) {
 }
 BENCHMARK(BM_SendShortMessage_Jack)->Iterations(20000);
 
-// As fast as the sender can: RtMidi waits for the server when its buffer (about 2300 messages)
-// is full. Counts what the receiver got; "delivered" is the share of the sent messages that
-// arrived. RtMidi's JACK output loses some when the sender keeps its buffer full.
+// As fast as the sender can, far beyond what a JACK cycle carries: RtMidi's process callback
+// moves what its buffer holds into the port's buffer for the cycle and drops whatever that
+// buffer refuses (about 2,700 messages a cycle here), and the service learns nothing of it.
+// How much of a flood gets through depends on how the sender and JACK's threads take turns on
+// the machine (from a few per cent to nearly all), so the share that arrived is no measure of
+// the program and is not reported. The time per iteration is the cost of a send while the
+// buffer is kept full; the receiver's side shows the room of a cycle:
+//   most_per_cycle  the most messages that arrived in one JACK cycle (the receiver's own
+//                   process call counts them);
+//   received_per_s  the messages that arrived, per second from the first send to the last
+//                   arrival (the wait for the end of the flood is not counted).
 void BM_Throughput_Jack(benchmark::State& state) {
     const std::size_t start = rig->rx->count.load();
+    rig->rx->mostInOneCycle.store(0);
     int sent = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    int refused = 0;
     for (auto _ : state) {
-        refused += rig->service->sendShortMessage(
-                       rig->port->outputHandle, packShortMsg(0x90 | (sent & 0x0F), sent & 0x7F, 1 + (sent % 126))) != 0;
+        rig->port->sendShortMessage(0x90 | (sent & 0x0F), sent & 0x7F, 1 + (sent % 126));
         ++sent;
     }
-    state.counters["refused"] = refused;
-    // Wait until the receiver stops getting messages.
+    // Outside the measured span: wait until the receiver stops getting messages.
     std::size_t got = 0, before = 0;
     do {
         before = got;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         got = rig->rx->count.load() - start;
     } while (got != before);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - 0.1;
-    state.counters["received_per_s"] = static_cast<double>(got) / seconds;
-    state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(sent);
+    state.counters["most_per_cycle"] = static_cast<double>(rig->rx->mostInOneCycle.load());
+    const double seconds = rig->rx->secondsToLastArrival(t0);
+    if (got > 0 && seconds > 0) state.counters["received_per_s"] = static_cast<double>(got) / seconds;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Throughput_Jack)->Iterations(100000)->UseRealTime();
 
-// Bursts of 1000 messages, each waited for at the receiver: the rate the receiver gets them at
-// without overfilling RtMidi's buffer. Bound by the JACK period (512 frames at 48 kHz here).
+// Bursts of 1,000 messages, each sent at once and waited for at the receiver before the next.
+// A burst fits in one cycle, so each one arrives with the next cycle: the time per iteration
+// is about one JACK period (10.7 ms here) whatever ZELK does, and 1,000 messages a period is
+// the pace of the benchmark, not a ceiling of the program. What it shows:
+//   delivered         the share of the bursts' messages that arrived (1: every burst whole);
+//   periods_per_burst JACK periods from a burst's first send to its last arrival.
 void BM_ThroughputPaced_Jack(benchmark::State& state) {
     constexpr int kBurstSize = 1000;
     std::size_t sent = 0, got = 0;
+    double periods = 0;
     for (auto _ : state) {
         const std::size_t start = rig->rx->count.load();
+        const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kBurstSize; ++i) rig->port->sendShortMessage(0xB0 | (i & 0x0F), i & 0x7F, 64);
         sent += kBurstSize;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto deadline = t0 + std::chrono::seconds(1);
         while (rig->rx->count.load() - start < kBurstSize && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         got += rig->rx->count.load() - start;
+        periods += rig->rx->secondsToLastArrival(t0) / kPeriodSeconds;
     }
-    state.counters["received_per_s"] = benchmark::Counter(static_cast<double>(got), benchmark::Counter::kIsRate);
     state.counters["delivered"] = static_cast<double>(got) / static_cast<double>(sent);
+    state.counters["periods_per_burst"] = periods / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ThroughputPaced_Jack)->Iterations(200)->UseRealTime();
 
@@ -168,7 +215,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_midi: the JACK server did not start: %s\n", error.c_str());
         return 1;
     }
-    r.rx = std::make_unique<CountingReceiver>("zelk-bench-rx");
+    try {
+        r.rx = std::make_unique<CountingReceiver>("zelk-bench-rx");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     r.service = std::make_unique<RtMidiService>(MidiSystem::Jack);
     r.port = std::make_unique<MidiPort>(*r.service);
     r.port->onError = [](const std::string& t) { std::fprintf(stderr, "bench_midi: %s\n", t.c_str()); };

@@ -42,6 +42,7 @@ void MidiPort::closeOutput() {
 }
 
 void MidiPort::sendShortMessage(int status, int data1, int data2) {
+    if (onSendRequest) onSendRequest(status, data1, data2);
     if (openDevice == kNoDevice) return;
     // Never put an invalid byte on the wire (a controller number above 127 is dropped).
     if (!isValidShortMsg(status, data1, data2)) return;

@@ -58,6 +58,9 @@ public:
 
     // Shows the service's text for a failed open or close; the operation waits for it.
     std::function<void(const std::string&)> onError;
+    // Sees every message a panel asks for, as asked, before anything is checked or dropped
+    // (tests watch what the panels ask the port to send). May be empty.
+    std::function<void(int status, int data1, int data2)> onSendRequest;
 
     MidiService& service() { return service_; }
 

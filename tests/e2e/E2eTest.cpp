@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of the real program: ZELK runs on a private X display and sends to a
 // MIDI receiver on a private JACK server; the test is the user, through xdotool. Places are
-// computed from the panels' twip layout (15 twips to a pixel) and the window positions that
-// the setup file gives.
+// the panels' designed twip positions, written out here (15 twips to a pixel), within the
+// windows that the setup file places and sizes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +21,7 @@
 #include "e2e/E2eRig.h"
 #include "model/SetupDefaults.h"
 #include "model/SetupFile.h"
-#include "panels/sliders/SliderLayout.h"
 #include "support/JackServer.h"
-#include "ui/Twips.h"
 
 #ifndef ZELK_BINARY
 #error "ZELK_BINARY names the program under test"
@@ -35,7 +33,23 @@ namespace {
 using test::MidiBytes;
 using namespace std::chrono_literals;
 
-constexpr int kStripRoom = 1230;  // ShowPanels on
+// Twips to screen pixels: 15 twips make one pixel.
+constexpr int px(int twips) { return twips / 15; }
+
+// Where the sliders the tests use stand in their panel's client area, in twips, at the size
+// the default setup gives the window (7-bit panels 8220 twips high, 14-bit panels 8025) with
+// the tool strip shown: every slider is 255 twips wide, its bar begins 180 twips below the
+// strip's 1230, and a 7-bit panel's two rows of 64 share the height below it.
+struct SliderTwips {
+    int left, top, height;
+};
+constexpr int kSliderWidthTwips = 255;
+constexpr int k7BitWindowHeight = 8220, k14BitWindowHeight = 8025;
+constexpr SliderTwips k7BitSlider3{930, 1410, 3075};
+constexpr SliderTwips k7BitSlider5{1530, 1410, 3075};
+constexpr SliderTwips k7BitSlider10{3150, 1410, 3075};
+constexpr SliderTwips k14BitSlider0{60, 1410, 6135};
+constexpr SliderTwips k14BitSlider7{2160, 1410, 6135};
 
 // Where the tests put the panels they open (twips): side by side below the main window.
 struct Place {
@@ -197,32 +211,26 @@ protected:
         receiver_->clear();
     }
 
-    // Screen centre of slider i of a 7-bit (panels 0..3) or 14-bit panel in window g, and the
-    // bar's own size; the layout is the panel's, for the window's client height.
+    // Where a slider's bar lies on the screen, in window g, and its size. The window must have
+    // the height the places are designed for.
     struct SliderSpot {
         int x, y;  // top-left on screen
         QSize size;
     };
-    static SliderSpot slider(const WindowGeometry& g, bool fourteen, int i) {
-        const int a = pxToTwips(g.height);
-        const SliderLayout lay = fourteen ? layout14(a, kStripRoom) : layout7(a, kStripRoom, true);
-        const SliderPlace& p = lay.places.at(static_cast<std::size_t>(i));
-        const int k = i % 32;
-        const int left = fourteen ? sliderLeft14(k) : sliderLeft7(k);
-        return {g.x + twipsToPx(left), g.y + twipsToPx(p.sliderY),
-                QSize(twipsToPx(kSliderWidth), twipsToPx(p.sliderHeight))};
+    static SliderSpot slider(const WindowGeometry& g, const SliderTwips& t) {
+        return {g.x + px(t.left), g.y + px(t.top), QSize(px(kSliderWidthTwips), px(t.height))};
     }
 
     // Clicks the up arrow of a slider (one step towards the top end).
-    void clickUpArrow(const WindowGeometry& g, bool fourteen, int i) {
-        const SliderSpot s = slider(g, fourteen, i);
-        const QRect arrow = scrollBarPart(s.size, fourteen ? 16383 : 127, 0, QStyle::SC_ScrollBarSubLine);
+    void clickUpArrow(const WindowGeometry& g, const SliderTwips& t, int maximum) {
+        const SliderSpot s = slider(g, t);
+        const QRect arrow = scrollBarPart(s.size, maximum, 0, QStyle::SC_ScrollBarSubLine);
         desk_->click(s.x + arrow.center().x(), s.y + arrow.center().y());
     }
 
     // Clicks a button of a tool strip, given its twip rectangle in the window.
     void clickTwips(const WindowGeometry& g, int left, int top, int width, int height) {
-        desk_->click(g.x + twipsToPx(left + width / 2), g.y + twipsToPx(top + height / 2));
+        desk_->click(g.x + px(left + width / 2), g.y + px(top + height / 2));
     }
 
     QTemporaryDir dir_;
@@ -247,29 +255,35 @@ TEST_F(E2e, SliderArrowClickAndThumbDragOnA7BitPanel) {
     startZelk(write("e2e.stp", r));
     const WindowGeometry g = window(k7bit1);
     ASSERT_NE(g.id, 0);
+    ASSERT_EQ(g.height, px(k7BitWindowHeight));
     // Filling the panel sent slider 5's position: the device is the receiver.
     const auto start = quiet();
     EXPECT_NE(std::find(start.begin(), start.end(), cc(2, 5 + 3, 64)), start.end()) << hex(start);
     receiver_->clear();
 
-    clickUpArrow(g, false, 5);
+    clickUpArrow(g, k7BitSlider5, 127);
     EXPECT_EQ(take(1), std::vector<MidiBytes>{cc(2, 8, 65)});
 
-    // Thumb drag of slider 10 from the bottom end upwards: one message per new position, all
-    // rising, then the final position once more at the release.
-    const SliderSpot s = slider(g, false, 10);
+    // Thumb drag of slider 10 from the bottom end 90 pixels upwards. However many of the moves
+    // the program sees, the positions it sends while the thumb is held rise, the last one is
+    // where the thumb was let go, and the release sends that once more.
+    const SliderSpot s = slider(g, k7BitSlider10);
     const QRect thumb = scrollBarPart(s.size, 127, 127, QStyle::SC_ScrollBarSlider);
+    const QRect groove = scrollBarPart(s.size, 127, 127, QStyle::SC_ScrollBarGroove);
+    const int span = groove.height() - thumb.height();  // the thumb's travel, in pixels
+    ASSERT_GT(span, 90);
+    // The bar's own value runs downwards; the position is its mirror.
+    const int released = 127 - QStyle::sliderValueFromPosition(0, 127, span - 90, span);
     const int x = s.x + thumb.center().x();
     int y = s.y + thumb.center().y();
     desk_->press(x, y);
     for (int step = 0; step < 6; ++step) {
         y -= 15;
         desk_->moveTo(x, y);
-        std::this_thread::sleep_for(30ms);
     }
     desk_->release();
-    const auto drag = take(3);
-    ASSERT_GE(drag.size(), 3u) << hex(drag);
+    const auto drag = take(2);
+    ASSERT_GE(drag.size(), 2u) << "at least one position while held, and the release: " << hex(drag);
     int last = 0;
     for (std::size_t i = 0; i + 1 < drag.size(); ++i) {
         EXPECT_EQ(drag[i][0], 0xB2) << hex(drag);
@@ -277,8 +291,8 @@ TEST_F(E2e, SliderArrowClickAndThumbDragOnA7BitPanel) {
         EXPECT_GT(drag[i][2], last) << "positions rise: " << hex(drag);
         last = drag[i][2];
     }
-    EXPECT_EQ(drag.back(), drag[drag.size() - 2]) << "the release repeats the final position: " << hex(drag);
-    EXPECT_GT(last, 20) << hex(drag);
+    EXPECT_EQ(last, released) << hex(drag);
+    EXPECT_EQ(drag.back(), cc(2, 73, released)) << "the release repeats the final position: " << hex(drag);
 }
 
 TEST_F(E2e, FourteenBitStepsAcrossAnMsbBoundary) {
@@ -287,13 +301,14 @@ TEST_F(E2e, FourteenBitStepsAcrossAnMsbBoundary) {
     startZelk(write("e2e.stp", r));
     const WindowGeometry g = window(k14bit1);
     ASSERT_NE(g.id, 0);
+    ASSERT_EQ(g.height, px(k14BitWindowHeight));
     settle();
 
-    clickUpArrow(g, true, 0);  // 8191: the first movement sends its msb
+    clickUpArrow(g, k14BitSlider0, 16383);  // 8191: the first movement sends its msb
     EXPECT_EQ(take(2), (std::vector<MidiBytes>{cc(0, 0, 63), cc(0, 32, 127)}));
-    clickUpArrow(g, true, 0);  // 8192: a new msb
+    clickUpArrow(g, k14BitSlider0, 16383);  // 8192: a new msb
     EXPECT_EQ(take(2), (std::vector<MidiBytes>{cc(0, 0, 64), cc(0, 32, 0)}));
-    clickUpArrow(g, true, 0);  // 8193: the msb is not repeated
+    clickUpArrow(g, k14BitSlider0, 16383);  // 8193: the msb is not repeated
     EXPECT_EQ(take(1), (std::vector<MidiBytes>{cc(0, 32, 1)}));
 }
 
@@ -309,18 +324,15 @@ TEST_F(E2e, PressDragReleaseInAnXyPad) {
     settle();
 
     // Pad 0's interior starts 2 pixels inside its 1965-twip square at (360, 1260); an interior
-    // pixel p is the value p * 128 / 127, rounded.
-    const int ix = g.x + twipsToPx(360) + 2, iy = g.y + twipsToPx(1260) + 2;
+    // pixel p is the value p * 128 / 127, rounded. However many of the moves the program sees,
+    // the first one sends X (and Y), and the release sends both axes where it was let go.
+    const int ix = g.x + px(360) + 2, iy = g.y + px(1260) + 2;
     desk_->press(ix + 40, iy + 40);
-    for (int step = 1; step <= 6; ++step) {
-        desk_->moveTo(ix + 40 + 10 * step, iy + 40 - 3 * step);
-        std::this_thread::sleep_for(30ms);
-    }
+    for (int step = 1; step <= 6; ++step) desk_->moveTo(ix + 40 + 10 * step, iy + 40 - 3 * step);
     desk_->moveTo(ix + 100, iy + 20);
-    std::this_thread::sleep_for(30ms);
     desk_->release();
-    const auto got = take(4);
-    ASSERT_GE(got.size(), 4u) << hex(got);
+    const auto got = take(3);
+    ASSERT_GE(got.size(), 3u) << "at least one move, and the release: " << hex(got);
     for (const auto& m : got) {
         EXPECT_EQ(m[0], 0xB3) << hex(got);
         EXPECT_TRUE(m[1] == 20 || m[1] == 21) << hex(got);
@@ -379,11 +391,13 @@ TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
     // A look at the whole screen, kept beside the test's other files.
     EXPECT_TRUE(desk_->screenshot(path("running.png")));
 
+    ASSERT_EQ(p0.height, px(k7BitWindowHeight));
+    ASSERT_EQ(p4.height, px(k14BitWindowHeight));
     // Change what the file says: slider 3 one step up, 14-bit slider 7 one step up, a click
-    // in pad 2 at the interior pixel (63, 31): X 63, Y 31.
-    clickUpArrow(p0, false, 3);
-    clickUpArrow(p4, true, 7);
-    desk_->click(p6.x + twipsToPx(5160) + 2 + 63, p6.y + twipsToPx(1260) + 2 + 31);
+    // in pad 2 (its square at 5160, 1260) at the interior pixel (63, 31): X 63, Y 31.
+    clickUpArrow(p0, k7BitSlider3, 127);
+    clickUpArrow(p4, k14BitSlider7, 16383);
+    desk_->click(p6.x + px(5160) + 2 + 63, p6.y + px(1260) + 2 + 31);
     take(5);
 
     const std::string saved = path("saved.stp");
@@ -415,11 +429,11 @@ TEST_F(E2e, SaveSetupThroughTheFileDialogAndStartAgainWithIt) {
     const auto before = sendCurrent(p0, p4, p6);
     ASSERT_EQ(before.size(), 144u) << hex(before);
     EXPECT_EQ(before[3], cc(0, 3, 31));
-    EXPECT_EQ(before[64 + 14], cc(0, 7, 5001 >> 7));
-    EXPECT_EQ(before[64 + 15], cc(0, 39, 5001 & 127));
-    const PanelRecord& xy = r.Panels[6];
-    EXPECT_EQ(before[128 + 4], cc(0, xy.ctlr[2], 63)) << hex(before);
-    EXPECT_EQ(before[128 + 5], cc(0, xy.ctlr[10], 31)) << hex(before);
+    // 5001 is msb 39, lsb 9; pad 2's axes are controllers 4 and 5.
+    EXPECT_EQ(before[64 + 14], cc(0, 7, 39));
+    EXPECT_EQ(before[64 + 15], cc(0, 39, 9));
+    EXPECT_EQ(before[128 + 4], cc(0, 4, 63)) << hex(before);
+    EXPECT_EQ(before[128 + 5], cc(0, 5, 31)) << hex(before);
 
     const WindowGeometry mainAfter = window("saved - ZELK");
     desk_->closeWindow(mainAfter.id);

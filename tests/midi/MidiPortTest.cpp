@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "midi/MidiPort.h"
 #include "midi/RecordingMidiService.h"
 
@@ -23,6 +26,21 @@ TEST(MidiPort, SendsNothingWhileClosedAndDropsInvalidBytes) {
     port.sendShortMessage(0xB2, 5, 127);
     ASSERT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(svc.messages()[0], (std::array<int, 3>{0xB2, 5, 127}));
+}
+
+// The request watch sees every message as it was asked for, also those the port drops.
+TEST(MidiPort, RequestWatchSeesEveryMessageAsAskedForBeforeTheChecks) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    std::vector<std::array<int, 3>> asked;
+    port.onSendRequest = [&](int status, int data1, int data2) { asked.push_back({status, data1, data2}); };
+    port.sendShortMessage(0x90, 60, 1);  // no device open yet
+    port.openOutput(1);
+    port.sendShortMessage(0xB0, 130, 2);
+    port.sendShortMessage(0xB1, 7, 200);
+    port.sendShortMessage(0xB2, 5, 127);
+    EXPECT_EQ(asked, (std::vector<std::array<int, 3>>{{0x90, 60, 1}, {0xB0, 130, 2}, {0xB1, 7, 200}, {0xB2, 5, 127}}));
+    EXPECT_EQ(svc.messages(), (std::vector<std::array<int, 3>>{{0xB2, 5, 127}}));
 }
 
 TEST(MidiPort, ReopenResetsClosesThenOpensEvenOnTheSameDevice) {

@@ -4,6 +4,7 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -42,9 +43,9 @@ struct JackMidi : ::testing::Test {
         service.reset();
     }
 
-    // Waits until what the port sends reaches `rx` (a probe on channel 16).
+    // Waits until what the port sends reaches `rx` (probes: controller 127 on channel 16).
     void waitConnected(JackReceiver& rx) {
-        ASSERT_TRUE(rx.waitUntilConnected([this] { port->sendShortMessage(0xBF, 127, 127); }));
+        ASSERT_TRUE(rx.waitUntilConnected([this](int probe) { port->sendShortMessage(0xBF, 127, probe); }));
     }
 
     // The output id under which the service lists `name`, or -1.
@@ -144,6 +145,69 @@ TEST_F(JackMidi, ReceiverOpenedAsADeviceGetsExactlyTheBytesSent) {
     const auto expected = sendTable(*port);
     EXPECT_EQ(rx.waitFor(expected.size()), expected);
     EXPECT_TRUE(other.received().empty());
+}
+
+MidiBytes controlChange(int chan, int controller, int value) {
+    return {static_cast<unsigned char>(0xB0 + chan), static_cast<unsigned char>(controller),
+            static_cast<unsigned char>(value)};
+}
+
+// What "Send Current CCs" clicked on all eight controller panels sends, each panel on its own
+// channel with its default controllers: four 7-bit panels (one message for each of 64
+// sliders), two 14-bit panels (msb and lsb for each of 32 sliders) and two XY panels (both
+// axes of 8 pads), 416 messages.
+std::vector<MidiBytes> allPanelsCurrentControllers() {
+    std::vector<MidiBytes> m;
+    for (int panel = 0; panel < 4; ++panel)
+        for (int i = 0; i < 64; ++i) m.push_back(controlChange(panel, i, (2 * i + 5 * panel) % 128));
+    for (int panel = 4; panel < 6; ++panel)
+        for (int i = 0; i < 32; ++i) {
+            const int position = (517 * i + panel) % 16384;
+            m.push_back(controlChange(panel, i, position >> 7));
+            m.push_back(controlChange(panel, i + 32, position & 127));
+        }
+    for (int panel = 6; panel < 8; ++panel)
+        for (int k = 0; k < 8; ++k) {
+            m.push_back(controlChange(panel, 2 * k, (16 * k + panel) % 128));
+            m.push_back(controlChange(panel, 2 * k + 1, (127 - 16 * k - panel) % 128));
+        }
+    return m;
+}
+
+// Sends every message of `burst` through the port at once and expects all of them at `rx`,
+// in order.
+void expectBurstArrives(MidiPort& port, JackReceiver& rx, const std::vector<MidiBytes>& burst) {
+    for (const MidiBytes& m : burst) port.sendShortMessage(m[0], m[1], m[2]);
+    const std::vector<MidiBytes> got = rx.waitFor(burst.size(), 10s);
+    ASSERT_EQ(got.size(), burst.size()) << "messages lost or added";
+    const auto first = std::mismatch(got.begin(), got.end(), burst.begin());
+    EXPECT_TRUE(first.first == got.end()) << "message " << (first.first - got.begin()) << " differs";
+}
+
+TEST_F(JackMidi, SendCurrentCcsOfAllPanelsArrivesCompleteAndInOrder) {
+    JackReceiver rx("zelk-test-rx");
+    const int id = outputId(rx.portName());
+    ASSERT_GE(id, 1);
+    port->openOutput(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->openDevice, id);
+    waitConnected(rx);
+    const std::vector<MidiBytes> burst = allPanelsCurrentControllers();
+    ASSERT_EQ(burst.size(), 416u);
+    expectBurstArrives(*port, rx, burst);
+}
+
+// 2,000 messages at once: close to what RtMidi's JACK buffer holds (about 2,300) and what one
+// JACK cycle carries (about 2,700), and still all of them arrive.
+TEST_F(JackMidi, BurstOfTwoThousandArrivesCompleteAndInOrder) {
+    JackReceiver rx("zelk-test-rx");
+    const int id = outputId(rx.portName());
+    ASSERT_GE(id, 1);
+    port->openOutput(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->openDevice, id);
+    waitConnected(rx);
+    std::vector<MidiBytes> burst;
+    for (int i = 0; i < 2000; ++i) burst.push_back(controlChange(i % 16, (i / 16) % 128, i % 128));
+    expectBurstArrives(*port, rx, burst);
 }
 
 std::vector<MidiBytes> resetMessages() {

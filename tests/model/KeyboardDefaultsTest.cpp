@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "DesignedKeyboard.h"
+
 using namespace zelk;
 
 namespace {
@@ -18,33 +20,9 @@ SetupRecord defaults() {
     return s;
 }
 
-// The whole default map, written out independently of the source's table, row by row.
-std::map<int, int> expectedMap() {
-    std::map<int, int> m;
-    const int rows[][14] = {
-        {226, 90, 88, 67, 86, 66, 78, 77, 188, 190, 191, -1},
-        {65, 83, 68, 70, 71, 72, 74, 75, 76, 186, 222, 220, 13, -1},
-        {81, 87, 69, 82, 84, 89, 85, 73, 79, 80, 219, 221, -1},
-        {192, 49, 50, 51, 52, 53, 54, 55, 56, 57, 48, 189, 187, 8},
-    };
-    int slot = 0;
-    for (const auto& row : rows)
-        for (int code : row) {
-            if (code < 0) break;
-            m[code] = slot++;
-        }
-    for (int code : {27, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121}) m[code] = slot++;
-    for (int code : {37, 40, 39, 38, 46, 35, 34, 45, 36, 33}) m[code] = slot++;
-    m[96] = slot++;
-    m[110] = slot++;
-    ++slot;  // 73 has no key
-    for (int code = 97; code <= 105; ++code) m[code] = slot++;
-    return m;
-}
-
 TEST(KeyboardDefaults, KeyMapBindsExactlyTheTableKeys) {
     const SetupRecord s = defaults();
-    const auto want = expectedMap();
+    const auto want = test::designedKeyBindings();
     ASSERT_EQ(want.size(), 82u);
     for (int code = 0; code < kKeyMapSize; ++code) {
         const auto it = want.find(code);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DesignedKeyboard.h"
+
 namespace zelk {
 namespace {
 
@@ -115,8 +117,8 @@ TEST(SetupDefaults, StartupStateIsEmptyApartFromTheKeyboard) {
     EXPECT_EQ(rec.BoardText, "");
     EXPECT_EQ(rec.KbdSetBase, 0);
     EXPECT_EQ(rec.ShowPanels, 0);
-    EXPECT_EQ(rec.KeyMap, startupSetup().KeyMap);
-    EXPECT_EQ(rec.KbdEvents, startupSetup().KbdEvents);
+    EXPECT_EQ(rec.KeyMap, test::designedKeyMap());
+    EXPECT_EQ(rec.KbdEvents, test::designedKeyboardEvents());
 }
 
 }  // namespace

@@ -194,18 +194,25 @@ JackReceiver::~JackReceiver() {
     }
 }
 
-bool JackReceiver::waitUntilConnected(const std::function<void()>& sendProbe, std::chrono::milliseconds timeout) {
+bool JackReceiver::waitUntilConnected(const std::function<void(int probe)>& sendProbe,
+                                      std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int probe = 0;
     bool arrived = false;
     while (!arrived && std::chrono::steady_clock::now() < deadline) {
-        sendProbe();
+        probe = (probe + 1) % 128;
+        sendProbe(probe);
         std::unique_lock<std::mutex> lock(mutex_);
         arrived = arrived_.wait_for(lock, std::chrono::milliseconds(20), [&] { return !messages_.empty(); });
     }
-    // Probes still on their way arrive within a cycle or two.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    clear();
-    return arrived;
+    // Every probe after the first that arrived is on its way, and the connection keeps their
+    // order: once the last one sent is in, none is left to come.
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool lastIn = arrived && arrived_.wait_until(lock, deadline, [&] {
+        return !messages_.empty() && !messages_.back().empty() && messages_.back().back() == probe;
+    });
+    messages_.clear();
+    return lastIn;
 }
 
 void JackReceiver::abandon() { (void)in_.release(); }

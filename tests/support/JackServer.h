@@ -79,9 +79,10 @@ public:
     std::vector<MidiBytes> received();
     void clear();
     // A new connection carries data only from a later JACK cycle on. Calls `sendProbe` (which
-    // sends one message towards this port) every 20 ms until a message arrives, then clears
-    // what was received; false when nothing arrived within the timeout.
-    bool waitUntilConnected(const std::function<void()>& sendProbe,
+    // sends one message towards this port, its last byte `probe`, 0..127) every 20 ms until a
+    // message arrives, waits for the last probe sent, then clears what was received; false
+    // when that did not happen within the timeout.
+    bool waitUntilConnected(const std::function<void(int probe)>& sendProbe,
                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Once its server has died the port's JACK client cannot be closed safely (a new server
     // under the same name would be touched): call this before the receiver goes.

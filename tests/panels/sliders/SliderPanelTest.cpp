@@ -26,9 +26,7 @@
 #include <vector>
 
 #include "model/SetupDefaults.h"
-#include "panels/sliders/NumberText.h"
 #include "panels/sliders/SliderPanel.h"
-#include "panels/sliders/ValueMap.h"
 #include "support/FakeEnv.h"
 
 namespace zelk {
@@ -127,6 +125,14 @@ void expectShownWhole(QLineEdit* box, const char* what) {
 
 Msg cc(int chan, int ctl, int v) { return {0xB0 + chan, ctl, v}; }
 
+// A value as the Current Value box writes it: seven decimals, trailing zeros dropped, the
+// point kept (0.5 -> "0.5", 1 -> "1.").
+QString sevenDecimals(double v) {
+    QString text = QString::number(v, 'f', 7);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    return text;
+}
+
 // ---- moving a slider ----
 
 struct OptionCase {
@@ -176,7 +182,7 @@ TEST_P(DragOptions, MessagesFollowThumbDisplayPerOption) {
         EXPECT_NE(h.box("currentValueBox")->text(), "keep");
     } else {
         EXPECT_EQ(labelDuring, shown);
-        EXPECT_EQ(currentValueDuring.toStdString(), fmtValue(during * kInverse127));
+        EXPECT_EQ(currentValueDuring, sevenDecimals(during / 127.0));
         EXPECT_EQ(h.valueText(5), shown);
     }
 }

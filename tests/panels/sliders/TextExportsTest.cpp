@@ -14,9 +14,11 @@
 namespace zelk {
 namespace {
 
+// A fixture by its path under tests/data: the slider panels' under sliders/, the XY panels'
+// under xy/.
 std::string fixture(const std::string& name) {
     const char* dir = std::getenv("ZELK_TEST_DATA");
-    std::ifstream in(std::string(dir ? dir : "tests/data") + "/sliders/" + name, std::ios::binary);
+    std::ifstream in(std::string(dir ? dir : "tests/data") + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << "missing fixture " << name;
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -58,7 +60,7 @@ TEST(TextExports, WorkedExampleOf7BitPanel) {
     pos[0] = 64;
     pos[1] = 127;
     r.values[5] = 99;  // positions come from the sliders, not the record
-    expectFixtures(build(0, sliderExportItems(r, pos), sliderExportStyle(kInverse127)), "worked7");
+    expectFixtures(build(0, sliderExportItems(r, pos), sliderExportStyle(kInverse127)), "sliders/worked7");
 }
 
 TEST(TextExports, FourteenBitPanelOnChannel10) {
@@ -66,7 +68,7 @@ TEST(TextExports, FourteenBitPanelOnChannel10) {
     for (int i = 0; i < 32; ++i) r.ctlr[i + 32] = static_cast<std::uint8_t>(i + 32);
     std::vector<int> pos(32, 0);
     pos[0] = 8192;
-    expectFixtures(build(9, sliderExportItems(r, pos), sliderExportStyle(kInverse16383)), "bit14");
+    expectFixtures(build(9, sliderExportItems(r, pos), sliderExportStyle(kInverse16383)), "sliders/bit14");
 }
 
 TEST(TextExports, WorkedExampleOfXYPanel) {
@@ -80,7 +82,7 @@ TEST(TextExports, WorkedExampleOfXYPanel) {
     r.values[11] = 101;
     r.comments[3] = "cutoff";
     r.comments[11] = "resonance";
-    expectFixtures(build(0, padExportItems(r), padExportStyle()), "xy");
+    expectFixtures(build(0, padExportItems(r), padExportStyle()), "xy/worked");
 }
 
 TEST(TextExports, OffsetCommentsAndWholeValues) {

@@ -59,7 +59,9 @@ const Case kCases[] = {
     {"b below single range @127", [] { return curved(127, 0, 1, 1e-60); }, "1."},
     {"b below single range @64", [] { return curved(64, 0, 1, 1e-60); }, "0."},
     {"huge b @127", [] { return curved(127, 0, 1, 1e300); }, "1."},
-    {"range beyond single", [] { return curved(127, -FLT_MAX, FLT_MAX, 0.5); }, fmtValue(cut7(FLT_MAX))},
+    // The largest single to 7 digits, 3.402823e38, is written out whole as the double nearest to it.
+    {"range beyond single", [] { return curved(127, -FLT_MAX, FLT_MAX, 0.5); },
+     "340282299999999994960115009090224128000."},
     // split14.
     {"split 0", [] { return split(0); }, "0,0"},
     {"split 127", [] { return split(127); }, "0,127"},
