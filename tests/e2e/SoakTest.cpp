@@ -81,18 +81,13 @@ enum class Source { PcKey, CtrlKey, MouseKey, TestNote, Other };
 // never sounded) passes only when such a change happened under it. An allowance whose fault is
 // mended is turned off here, and the soak then fails wherever the fault still shows.
 enum Allowance : unsigned {
-    // The set (set buttons, index offset box) changed under a key that Ctrl or the pointer
-    // plays: its release looks the key up in the new set. Being mended with the keyboard's
-    // play mode.
-    kSetChangedUnderCtrlOrPointerKey,
     // The data1 offset changed under a held key: its note-off carries the offset of its moment.
     kData1OffsetChangedUnderHeldKey,
     // A test-note box changed while that test note was on: the note-off carries the boxes of
     // its moment.
     kTestNoteBoxChangedWhileOn,
     // A key struck again while the note it plays sounds from a key still held (Ctrl gliding
-    // onto the key the pointer presses plays it twice): two note-ons, one note-off. Being
-    // mended with the keyboard's play mode.
+    // onto the key the pointer presses plays it twice): two note-ons, one note-off.
     kKeyStruckAgainWhileSounding,
     // Not a note: a 14-bit slider sends its msb only when it differs from the msb it sent
     // last, also when its panel's channel or CC offset changed since, so its new controller
@@ -101,10 +96,9 @@ enum Allowance : unsigned {
     kAllowanceCount
 };
 constexpr const char* kAllowanceNames[kAllowanceCount] = {
-    "set changed under a Ctrl- or pointer-played key", "data1 offset changed under a held key",
-    "test-note box changed while the note was on", "key struck again while its note sounds",
-    "14-bit msb not sent again on a new channel or controller"};
-constexpr bool kAllowanceOn[kAllowanceCount] = {true, true, true, true, true};
+    "data1 offset changed under a held key", "test-note box changed while the note was on",
+    "key struck again while its note sounds", "14-bit msb not sent again on a new channel or controller"};
+constexpr bool kAllowanceOn[kAllowanceCount] = {true, true, true, true};
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
@@ -271,7 +265,6 @@ protected:
 
     // The settings under sounding notes that decide which note-off a release sends.
     struct Watched {
-        int setBase = 0;
         int data1Offset = 0;
         std::array<QString, kPanelCount> testNote;  // each panel's test-note boxes, as one text
     };
@@ -290,7 +283,6 @@ protected:
     }
     Watched watchedNow() {
         Watched w;
-        w.setBase = state_.setup.KbdSetBase;
         w.data1Offset = keyboard_->data1Offset();
         for (int p = 0; p < kPanelCount; ++p) w.testNote[static_cast<std::size_t>(p)] = testNoteBoxes(p);
         return w;
@@ -336,9 +328,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(pairNotes());
         const Watched now = watchedNow();
         const auto keyboardNote = [](const Sounding& s) { return isKeyboardNote(s); };
-        if (now.setBase != watched_.setBase)
-            expose(kSetChangedUnderCtrlOrPointerKey,
-                   [](const Sounding& s) { return s.source == Source::CtrlKey || s.source == Source::MouseKey; });
         if (now.data1Offset != watched_.data1Offset) expose(kData1OffsetChangedUnderHeldKey, keyboardNote);
         for (int p = 0; p < kPanelCount; ++p)
             if (now.testNote[static_cast<std::size_t>(p)] != watched_.testNote[static_cast<std::size_t>(p)])
