@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// MIDI output: the cost of one sendShortMessage through the RtMidi service to a JACK receiver,
-// the same message through RtMidi alone, and the messages per second that reach the receiver.
-// Starts its own JACK server (dummy driver), as the tests do.
+// MIDI output: the cost of one sendShortMessage through the system service (ZELK's own JACK
+// client) to a JACK receiver, the same message through an RtMidi client for comparison, and the
+// messages per second that reach the receiver. Starts its own JACK server (dummy driver), as
+// the tests do.
 //
-// Goal: the port and the service add less than 2 us per message over RtMidi itself
+// Goal: the port and the service take no more than 2 us per message over a plain RtMidi client
 // (compare BM_SendShortMessage_Jack with BM_RtMidiSendMessage_Jack).
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@
 #include <thread>
 
 #include "midi/MidiPort.h"
-#include "midi/RtMidiService.h"
+#include "midi/SystemMidiService.h"
 #include "support/JackServer.h"
 
 using namespace zelk;
@@ -42,7 +43,7 @@ struct CountingReceiver {
 struct Rig {
     test::JackServer server{"zelk-bench-midi"};
     std::unique_ptr<CountingReceiver> rx;
-    std::unique_ptr<RtMidiService> service;
+    std::unique_ptr<SystemMidiService> service;
     std::unique_ptr<MidiPort> port;
     std::unique_ptr<RtMidiOut> raw;  // RtMidi alone, connected to the same receiver
 };
@@ -111,9 +112,9 @@ void BM_SendShortMessage_Jack(benchmark::State& state) {
 }
 BENCHMARK(BM_SendShortMessage_Jack)->Iterations(20000);
 
-// As fast as the sender can: RtMidi waits for the server when its buffer (about 2300 messages)
-// is full. Counts what the receiver got; "delivered" is the share of the sent messages that
-// arrived. RtMidi's JACK output loses some when the sender keeps its buffer full.
+// As fast as the sender can: the service waits for the server when its queue (about 16000
+// messages) is full. Counts what the receiver got; "delivered" is the share of the sent
+// messages that arrived.
 void BM_Throughput_Jack(benchmark::State& state) {
     const std::size_t start = rig->rx->count.load();
     int sent = 0;
@@ -140,7 +141,7 @@ void BM_Throughput_Jack(benchmark::State& state) {
 BENCHMARK(BM_Throughput_Jack)->Iterations(100000)->UseRealTime();
 
 // Bursts of 1000 messages, each waited for at the receiver: the rate the receiver gets them at
-// without overfilling RtMidi's buffer. Bound by the JACK period (512 frames at 48 kHz here).
+// without overfilling the output queue. Bound by the JACK period (512 frames at 48 kHz here).
 void BM_ThroughputPaced_Jack(benchmark::State& state) {
     constexpr int kBurstSize = 1000;
     std::size_t sent = 0, got = 0;
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     r.rx = std::make_unique<CountingReceiver>("zelk-bench-rx");
-    r.service = std::make_unique<RtMidiService>(MidiSystem::Jack);
+    r.service = std::make_unique<SystemMidiService>(MidiSystem::Jack);
     r.port = std::make_unique<MidiPort>(*r.service);
     r.port->onError = [](const std::string& t) { std::fprintf(stderr, "bench_midi: %s\n", t.c_str()); };
     int id = -1;

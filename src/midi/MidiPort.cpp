@@ -14,14 +14,17 @@ void MidiPort::reportError(int code) {
     if (onError) onError(text);
 }
 
+void MidiPort::resetOpenDevice() {
+    // Sustain off and all notes off on every channel: the device may still hold notes that a
+    // panel sent. Nothing is held after it.
+    service_.reset(outputHandle);
+    heldNotes_ = {};
+}
+
 void MidiPort::openOutput(std::int16_t deviceId) {
-    if (openDevice != kNoDevice) {
-        // Reset before close: the device may still hold notes that a panel sent.
-        service_.reset(outputHandle);
-        const int rc = service_.close(outputHandle);
-        openDevice = kNoDevice;
-        if (rc != 0) reportError(rc);
-    }
+    if (openDevice != kNoDevice) resetOpenDevice();
+    // No close in between: the service routes its one port anew and keeps every connection
+    // but its own.
     MidiService::Handle h = 0;
     const int rc = service_.open(h, static_cast<int>(deviceId));
     if (rc == 0) {
@@ -35,7 +38,7 @@ void MidiPort::openOutput(std::int16_t deviceId) {
 
 void MidiPort::closeOutput() {
     if (openDevice == kNoDevice) return;
-    service_.reset(outputHandle);
+    resetOpenDevice();
     const int rc = service_.close(outputHandle);
     openDevice = kNoDevice;
     if (rc != 0) reportError(rc);
@@ -45,7 +48,37 @@ void MidiPort::sendShortMessage(int status, int data1, int data2) {
     if (openDevice == kNoDevice) return;
     // Never put an invalid byte on the wire (a controller number above 127 is dropped).
     if (!isValidShortMsg(status, data1, data2)) return;
+    const int kind = status & 0xF0;
+    if (kind == kNoteOn || kind == kNoteOff) {
+        std::uint64_t& bits = heldNotes_[static_cast<std::size_t>(status & 0x0F)][static_cast<std::size_t>(data1 / 64)];
+        const std::uint64_t bit = std::uint64_t{1} << (data1 % 64);
+        if (kind == kNoteOn && data2 > 0)
+            bits |= bit;
+        else
+            bits &= ~bit;
+    }
     service_.sendShortMessage(outputHandle, packShortMsg(status, data1, data2));
+}
+
+void MidiPort::allNotesOff() {
+    if (openDevice == kNoDevice) return;
+    for (int ch = 0; ch < 16; ++ch)
+        for (int note = 0; note < 128; ++note)
+            if (heldNotes_[static_cast<std::size_t>(ch)][static_cast<std::size_t>(note / 64)] &
+                (std::uint64_t{1} << (note % 64)))
+                service_.sendShortMessage(outputHandle, packShortMsg(kNoteOff + ch, note, 0));
+    resetOpenDevice();
+}
+
+void MidiPort::checkDevices() {
+    if (openDevice == kNoDevice) return;
+    const int rc = service_.outputStatus(outputHandle);
+    if (rc == 0) return;
+    // What is left of the route goes; nothing more is sent until a device is chosen again.
+    service_.close(outputHandle);
+    openDevice = kNoDevice;
+    heldNotes_ = {};
+    reportError(rc);
 }
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 // The program's one MIDI output port. Every message any panel produces leaves through
 // sendShortMessage. Errors of open and close are reported through `onError` (the shell shows
 // them in a message box); failed sends are ignored.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,9 +50,18 @@ class MidiPort {
 public:
     explicit MidiPort(MidiService& service) : service_(service) {}
 
+    // Routes the output to `deviceId`. The device open before hears the reset first; only the
+    // connection the service made for it is removed, the port and every other connection stay.
     void openOutput(std::int16_t deviceId);
+    // Resets the open device and removes the service's connection to it; nothing is sent after.
     void closeOutput();
     void sendShortMessage(int status, int data1, int data2);
+    // Panic: a note-off for every note this port has started and not ended, then the reset
+    // (sustain off and all notes off on every channel). The routing stays as it is.
+    void allNotesOff();
+    // After the service's change handler ran: a device that has gone (its destination left, the
+    // MIDI system stopped) is closed and reported once through onError.
+    void checkDevices();
 
     std::int16_t openDevice = kNoDevice;
     MidiService::Handle outputHandle = 0;
@@ -63,7 +73,10 @@ public:
 
 private:
     void reportError(int code);
+    void resetOpenDevice();
     MidiService& service_;
+    // The notes sent on and not yet off, per channel: bit n of heldNotes_[ch][n / 64].
+    std::array<std::array<std::uint64_t, 2>, 16> heldNotes_{};
 };
 
 }  // namespace zelk

@@ -25,37 +25,39 @@ TEST(MidiPort, SendsNothingWhileClosedAndDropsInvalidBytes) {
     EXPECT_EQ(svc.messages()[0], (std::array<int, 3>{0xB2, 5, 127}));
 }
 
-TEST(MidiPort, ReopenResetsClosesThenOpensEvenOnTheSameDevice) {
+// The port is routed anew, never closed in between: the service keeps its port and every
+// connection but its own.
+TEST(MidiPort, ReopenResetsThenRoutesWithoutACloseEvenOnTheSameDevice) {
     RecordingMidiService svc;
     MidiPort port(svc);
     port.openOutput(1);
+    const auto first = static_cast<int>(port.outputHandle);
     port.openOutput(1);
-    ASSERT_EQ(svc.calls.size(), 4u);
+    port.openOutput(0);
+    ASSERT_EQ(svc.calls.size(), 5u);
     EXPECT_EQ(svc.calls[1].kind, RecordingMidiService::Call::Reset);
-    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Close);
-    EXPECT_EQ(svc.calls[3].kind, RecordingMidiService::Call::Open);
-    EXPECT_EQ(port.openDevice, 1);
+    EXPECT_EQ(svc.calls[1].arg, first);
+    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Open);
+    EXPECT_EQ(svc.calls[2].arg, 1);
+    EXPECT_EQ(svc.calls[3].kind, RecordingMidiService::Call::Reset);
+    EXPECT_EQ(svc.calls[4].kind, RecordingMidiService::Call::Open);
+    EXPECT_EQ(svc.calls[4].arg, 0);
+    EXPECT_EQ(port.openDevice, 0);
 }
 
-TEST(MidiPort, FailingCloseStillOpensFailingOpenLeavesNothingOpen) {
+TEST(MidiPort, FailingOpenLeavesNothingOpenAndIsReported) {
     RecordingMidiService svc;
     MidiPort port(svc);
     std::vector<std::string> shown;
     port.onError = [&](const std::string& t) { shown.push_back(t); };
     port.openOutput(0);
-    svc.failClose = 7;
-    port.openOutput(1);
-    EXPECT_EQ(port.openDevice, 1);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Fake MIDI error 7");
-    svc.failClose = 0;
     svc.failOpen = 4;
-    port.openOutput(0);
+    port.openOutput(1);
     EXPECT_EQ(port.openDevice, kNoDevice);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], "Fake MIDI error 4");
+    EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 4"});
     svc.clear();
     port.sendShortMessage(0x90, 60, 100);
+    port.closeOutput();
     EXPECT_TRUE(svc.calls.empty());
 }
 
@@ -122,4 +124,66 @@ TEST(MidiPort, ShownErrorTextIsCutTo255BytesOnACharacterBoundary) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], std::string(254, 'x'));
     EXPECT_EQ(shown[1], std::string(255, 'y'));
+}
+
+// Panic: every note the port started and did not end gets its note-off, then the reset; the
+// routing is left alone.
+TEST(MidiPort, AllNotesOffEndsTheHeldNotesThenResetsWithoutRerouting) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    port.openOutput(1);
+    port.sendShortMessage(0x90, 60, 100);  // held
+    port.sendShortMessage(0x93, 127, 1);   // held, channel 4, the top note
+    port.sendShortMessage(0x90, 62, 90);
+    port.sendShortMessage(0x80, 62, 0);  // ended by a note-off
+    port.sendShortMessage(0x91, 0, 20);
+    port.sendShortMessage(0x91, 0, 0);     // ended by a note-on of velocity 0
+    port.sendShortMessage(0xB0, 64, 127);  // a controller holds no note
+    svc.clear();
+    port.allNotesOff();
+    EXPECT_EQ(svc.messages(), (std::vector<std::array<int, 3>>{{0x80, 60, 0}, {0x83, 127, 0}}));
+    ASSERT_EQ(svc.calls.size(), 3u);
+    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Reset);
+    EXPECT_EQ(port.openDevice, 1);
+
+    // Nothing is held any more; a reopen's reset forgets too.
+    svc.clear();
+    port.allNotesOff();
+    ASSERT_EQ(svc.calls.size(), 1u);
+    EXPECT_EQ(svc.calls[0].kind, RecordingMidiService::Call::Reset);
+    port.sendShortMessage(0x95, 40, 1);
+    port.openOutput(0);
+    svc.clear();
+    port.allNotesOff();
+    EXPECT_TRUE(svc.messages().empty());
+
+    // Closed: nothing at all.
+    port.closeOutput();
+    svc.clear();
+    port.allNotesOff();
+    EXPECT_TRUE(svc.calls.empty());
+}
+
+// A device that has gone is closed and reported once; a check while all is well does nothing.
+TEST(MidiPort, CheckDevicesClosesAGoneDeviceAndReportsItOnce) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    std::vector<std::string> shown;
+    port.onError = [&](const std::string& t) { shown.push_back(t); };
+    port.checkDevices();  // nothing open
+    port.openOutput(1);
+    svc.clear();
+    port.checkDevices();
+    EXPECT_TRUE(svc.calls.empty());
+    EXPECT_EQ(port.openDevice, 1);
+
+    svc.outputState = 3;
+    port.checkDevices();
+    port.checkDevices();
+    EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 3"});
+    EXPECT_EQ(port.openDevice, kNoDevice);
+    ASSERT_EQ(svc.calls.size(), 1u);  // no reset towards a device that is not there
+    EXPECT_EQ(svc.calls[0].kind, RecordingMidiService::Call::Close);
+    port.sendShortMessage(0x90, 60, 100);
+    EXPECT_TRUE(svc.messages().empty());
 }

@@ -134,7 +134,7 @@ TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisable
     EXPECT_TRUE(prompts.messages.empty());
 }
 
-// Ok stores both positions and reopens the port, also on the device that is already open.
+// Ok stores both positions and routes the port anew, also to the device that is already open.
 struct OkCase {
     const char* name;
     int pickOut;  // -1: leave the preselection
@@ -156,12 +156,12 @@ TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
     });
     EXPECT_EQ(state.setup.MidiOutDev, GetParam().expectOut);
     EXPECT_EQ(state.setup.MidiInDev, 1);
-    ASSERT_EQ(midi.calls.size(), 3u);
+    // The reset, then the route: the port itself is never closed.
+    ASSERT_EQ(midi.calls.size(), 2u);
     EXPECT_EQ(midi.calls[0].kind, Call::Reset);
     EXPECT_EQ(midi.calls[0].arg, static_cast<int>(old));
-    EXPECT_EQ(midi.calls[1].kind, Call::Close);
-    EXPECT_EQ(midi.calls[2].kind, Call::Open);
-    EXPECT_EQ(midi.calls[2].arg, GetParam().expectOut);
+    EXPECT_EQ(midi.calls[1].kind, Call::Open);
+    EXPECT_EQ(midi.calls[1].arg, GetParam().expectOut);
     EXPECT_EQ(port.openDevice, GetParam().expectOut);
     EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::FilledHidden);
 }
