@@ -99,6 +99,11 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
 
     // MIDI errors of open and close are shown in a plain box; the operation waits for it.
     port_.onError = [this](const std::string& text) { prompts_.message(text); };
+    // The service's news comes on its own thread; it is looked at here, once per burst.
+    port_.service().setChangeHandler([this, pending = midiChangePending_] {
+        if (pending->exchange(true)) return;
+        QMetaObject::invokeMethod(this, &MainWindow::midiDevicesChanged, Qt::QueuedConnection);
+    });
     showAbout = [](QWidget* p) {
         AboutWindow about(p);
         about.exec();
@@ -126,7 +131,10 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
     applyHeight();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Waits for a call of the handler that is under way; none comes after.
+    port_.service().setChangeHandler({});
+}
 
 void MainWindow::buildButtonArea() {
     buttonArea_ = new QWidget(this);
@@ -237,6 +245,12 @@ void MainWindow::buildMenus() {
                                            QStringLiteral("Only when mouse button is releasing"), true);
     updateOnReleaseAction_->setChecked(true);
     autoNoteAction_ = addMenuAction(settings, QStringLiteral("autoNoteAction"), QStringLiteral("Auto note on"), true);
+    settings->addSeparator();
+    // From every window, the panels' too. F12 is a key no default key map plays, and it needs
+    // no modifier: Ctrl and Alt play and hold on the keyboard panel.
+    allNotesOffAction_ = addMenuAction(settings, QStringLiteral("allNotesOffAction"), QStringLiteral("All Notes Off"));
+    allNotesOffAction_->setShortcut(QKeySequence(Qt::Key_F12));
+    allNotesOffAction_->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
     aboutAction_ = addMenuAction(about, QStringLiteral("aboutAction"), QStringLiteral("About Brondavel"));
@@ -254,6 +268,7 @@ void MainWindow::connectOptions() {
     connect(openBoardAction_, &QAction::triggered, this, [this] { board_.open(); });
     connect(clearBoardButton_, &QAbstractButton::clicked, this, [this] { board_.clear(); });
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAboutModal);
+    connect(allNotesOffAction_, &QAction::triggered, this, &MainWindow::allNotesOff);
 
     // Panel switches: the check box is the state; the menu mark, the record and the window follow.
     for (int i = 0; i < kPanelCount; ++i) {
@@ -392,7 +407,19 @@ MidiDeviceDialog& MainWindow::midiDeviceDialog() {
 
 void MainWindow::showMidiDeviceDialog() { midiDeviceDialog().showModal(); }
 
-void MainWindow::selectStoredDevices() { midiDeviceDialog().selectStored(); }
+std::string MainWindow::selectStoredDevices() { return midiDeviceDialog().selectStored(); }
+
+void MainWindow::allNotesOff() {
+    // The keyboard's own note-offs first, so that it holds nothing afterwards either.
+    if (env_.keys) env_.keys->releasePcKeys();
+    port_.allNotesOff();
+}
+
+void MainWindow::midiDevicesChanged() {
+    midiChangePending_->store(false);
+    port_.checkDevices();
+    if (midiDeviceDialog_) midiDeviceDialog_->refreshLists();
+}
 
 void MainWindow::showAboutModal() { showAbout(this); }
 

@@ -6,6 +6,7 @@
 // buttonAreaHeight; closing it closes the MIDI output and ends the program.
 #include <QMainWindow>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,10 +67,14 @@ public:
     PanelWindow& panelWindow(int panelIndex) { return *panels_.at(static_cast<std::size_t>(panelIndex)); }
     PanelEnv& panelEnv() { return env_; }
 
-    // The MIDI device setup dialog: shown modally, or its lists set from the record.
+    // The MIDI device setup dialog: shown modally, or its lists set from the record (see
+    // MidiDeviceDialog::selectStored for what is returned).
     MidiDeviceDialog& midiDeviceDialog();
     void showMidiDeviceDialog();
-    void selectStoredDevices();
+    std::string selectStoredDevices();
+    // "All Notes Off" (Settings menu, F12 from any window): lets go of what the PC
+    // keys hold, then ends every note ZELK holds and resets the device; the routing stays.
+    void allNotesOff();
     void showAboutModal();
 
     // The caption setTitles gives panel i; it is set again whenever the panel is shown, since
@@ -98,6 +103,8 @@ private:
     void connectOptions();
     void applyHeight();
     QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, bool checkable = false);
+    // On the GUI thread, after the MIDI service said that ports went away or the system stopped.
+    void midiDevicesChanged();
 
     AppState& state_;
     MidiPort& port_;
@@ -134,10 +141,13 @@ private:
     QAction* updateAlwaysAction_ = nullptr;
     QAction* updateOnReleaseAction_ = nullptr;
     QAction* autoNoteAction_ = nullptr;
+    QAction* allNotesOffAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
 
-    // Made on first use and kept: its lists stay filled between showings.
+    // Made on first use and kept.
     std::unique_ptr<MidiDeviceDialog> midiDeviceDialog_;
+    // Set while a midiDevicesChanged is on its way, so that a burst of news runs it once.
+    std::shared_ptr<std::atomic<bool>> midiChangePending_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace zelk

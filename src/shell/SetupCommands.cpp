@@ -61,8 +61,10 @@ void storeWindowsInSetup(MainWindow& main) {
 
 void applySetup(MainWindow& main) {
     AppState& state = main.state();
-    main.selectStoredDevices();
+    // The lists as they are now: a stored name that is there picks its device wherever it stands.
+    const std::string note = main.selectStoredDevices();
     main.port().openOutput(state.setup.MidiOutDev);
+    if (!note.empty() && main.port().openDevice == state.setup.MidiOutDev) main.prompts().message(note);
     main.setShowToolbars(state.setup.ShowPanels != 0);
     main.setUpdateOption(state.setup.UpdateOpt != 0);
     main.setUpdateAlways(isTrue(state.setup.ScrollAlways));
@@ -89,9 +91,10 @@ void applySetup(MainWindow& main) {
 }
 
 bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error) {
+    DeviceNames devices;
     Result<SetupRecord> rec = [&] {
         WaitCursor wait;
-        return readSetupFile(path);
+        return readSetupFile(path, &devices);
     }();
     if (!rec) {
         error = rec.message();
@@ -100,6 +103,7 @@ bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error
     WaitCursor wait;
     AppState& state = main.state();
     state.setup = std::move(rec.value());
+    state.devices = std::move(devices);
     state.fileName = path;
     applySetup(main);
     return true;
@@ -127,7 +131,7 @@ void saveSetup(MainWindow& main) {
     Status saved = [&] {
         WaitCursor wait;
         storeWindowsInSetup(main);
-        return writeSetupFile(*chosen, state.setup);
+        return writeSetupFile(*chosen, state.setup, state.devices);
     }();
     if (!saved) {
         main.prompts().message("The setup could not be saved. " + saved.message());

@@ -38,6 +38,8 @@ public:
     // Windows virtual-key code and modifier state (bit 0 Shift, bit 1 Ctrl, bit 2 Alt).
     virtual void pcKeyDown(int keyCode, int shift) = 0;
     virtual void pcKeyUp(int keyCode, int shift) = 0;
+    // Lets go of everything the PC keys hold (notes, the Ctrl-played key, the Alt sustain).
+    virtual void releasePcKeys() {}
 };
 
 struct PanelEnv {
