@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ZELK's ALSA sequencer client: "ZELK" with the port "ZELK Out", sent through directly, and a
-// port of its own that hears the sequencer's announcements of ports and clients that leave.
+// ZELK's ALSA sequencer client: "ZELK" with the ports "ZELK Out", sent through directly, and
+// "ZELK In", and a hidden port that hears the sequencer's announcements of ports and clients
+// that leave. A thread of the client's own reads what arrives at both.
 #include <alsa/asoundlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kClientName = "ZELK";
 constexpr const char* kOutputPortName = "ZELK Out";
+constexpr const char* kInputPortName = "ZELK In";
 constexpr const char* kWatchPortName = "ZELK Watch";  // hidden: no one can connect to it
 
 struct Address {
@@ -38,6 +40,7 @@ public:
         }
         if (wake_ >= 0) ::close(wake_);
         if (encoder_) snd_midi_event_free(encoder_);
+        if (decoder_) snd_midi_event_free(decoder_);
         if (seq_) snd_seq_close(seq_);
     }
 
@@ -51,18 +54,26 @@ public:
         own_ = snd_seq_client_id(seq_);
         output_ = snd_seq_create_simple_port(seq_, kOutputPortName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-        if (output_ < 0 || snd_midi_event_new(16, &encoder_) < 0) {
+        input_ = snd_seq_create_simple_port(seq_, kInputPortName, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (output_ < 0 || input_ < 0 || snd_midi_event_new(16, &encoder_) < 0) {
             encoder_ = nullptr;
-            failure = "the ALSA sequencer refused the port \"" + std::string(kOutputPortName) + "\"";
+            failure = "the ALSA sequencer refused the ports \"" + std::string(kOutputPortName) + "\" and \"" +
+                      kInputPortName + "\"";
             return false;
         }
+        if (snd_midi_event_new(16, &decoder_) < 0) decoder_ = nullptr;
+        if (decoder_) snd_midi_event_no_status(decoder_, 1);  // every message with its status byte
         // Ports and clients that leave are announced on System:Announce.
         const int watchPort = snd_seq_create_simple_port(
             seq_, kWatchPortName, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT, SND_SEQ_PORT_TYPE_APPLICATION);
+        if (watchPort >= 0) snd_seq_connect_from(seq_, watchPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
         wake_ = ::eventfd(0, EFD_CLOEXEC);
-        if (watchPort >= 0 && wake_ >= 0 &&
-            snd_seq_connect_from(seq_, watchPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) >= 0)
-            watcher_ = std::thread([this] { watch(); });
+        if (wake_ < 0) {
+            failure = "no event descriptor for the ALSA sequencer's reading thread";
+            return false;
+        }
+        watcher_ = std::thread([this] { watch(); });
         return true;
     }
 
@@ -96,6 +107,27 @@ public:
     bool outputConnectedTo(const std::string& destination) override {
         Address a;
         return find(destination, a) && connected(a);
+    }
+
+    Link connectInput(const std::string& source, std::string& why) override {
+        Address a;
+        if (!find(source, a, false)) {
+            why = "\"" + source + "\" is no longer there";
+            return Link::Failed;
+        }
+        const int rc = snd_seq_connect_from(seq_, input_, a.client, a.port);
+        if (rc == -EBUSY) return Link::AlreadyThere;
+        if (rc < 0) {
+            why = "ALSA could not connect \"" + source + "\" to \"" + std::string(kInputPortName) +
+                  "\": " + snd_strerror(rc);
+            return Link::Failed;
+        }
+        return Link::Made;
+    }
+
+    void disconnectInput(const std::string& source) override {
+        Address a;
+        if (find(source, a, false)) snd_seq_disconnect_from(seq_, input_, a.client, a.port);
     }
 
     bool send(const unsigned char* bytes, std::size_t size) override {
@@ -155,9 +187,9 @@ private:
         return out;
     }
 
-    bool find(const std::string& destination, Address& address) {
-        for (const auto& [name, a] : list(true)) {
-            if (name == destination) {
+    bool find(const std::string& port, Address& address, bool destination = true) {
+        for (const auto& [name, a] : list(destination)) {
+            if (name == port) {
                 address = a;
                 return true;
             }
@@ -175,7 +207,8 @@ private:
         return snd_seq_get_port_subscription(seq_, sub) == 0;
     }
 
-    // The watching thread: tells the relay of every port or client that leaves.
+    // The reading thread: hands on what arrives at "ZELK In" and tells the relay of every port
+    // or client that leaves.
     void watch() {
         const int count = snd_seq_poll_descriptors_count(seq_, POLLIN);
         std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
@@ -194,7 +227,14 @@ private:
             do {
                 snd_seq_event_t* ev = nullptr;
                 if (snd_seq_event_input(seq_, &ev) < 0 || !ev) break;
-                if (ev->type == SND_SEQ_EVENT_PORT_EXIT || ev->type == SND_SEQ_EVENT_CLIENT_EXIT) changed = true;
+                if (ev->type == SND_SEQ_EVENT_PORT_EXIT || ev->type == SND_SEQ_EVENT_CLIENT_EXIT) {
+                    changed = true;
+                } else if (ev->dest.port == input_ && decoder_) {
+                    unsigned char bytes[16];
+                    snd_midi_event_reset_decode(decoder_);
+                    const long size = snd_midi_event_decode(decoder_, bytes, sizeof bytes, ev);
+                    if (size > 0 && size <= 3) relay_->received(bytes, static_cast<std::size_t>(size));
+                }
             } while (snd_seq_event_input_pending(seq_, 0) > 0);
             if (changed) relay_->changed();
         }
@@ -203,8 +243,10 @@ private:
     std::shared_ptr<MidiRelay> relay_;
     snd_seq_t* seq_ = nullptr;
     snd_midi_event_t* encoder_ = nullptr;
+    snd_midi_event_t* decoder_ = nullptr;
     int own_ = -1;
     int output_ = -1;
+    int input_ = -1;
     int wake_ = -1;
     std::thread watcher_;
 };

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ZELK's JACK client: "ZELK" with the MIDI output port "ZELK Out". What the program sends goes
-// into a ring buffer, which the process callback empties into the port buffer every cycle.
+// ZELK's JACK client: "ZELK" with the MIDI ports "ZELK Out" and "ZELK In". What the program
+// sends goes into a ring buffer, which the process callback empties into the output port's
+// buffer every cycle; what arrives at the input port goes the other way, into a ring buffer that
+// a thread of the client's own hands on, so that nothing slow runs in JACK's process thread.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <semaphore.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kClientName = "ZELK";
 constexpr const char* kOutputPortName = "ZELK Out";
+constexpr const char* kInputPortName = "ZELK In";
 // Room for about 16000 messages (a length byte and up to three bytes each).
 constexpr std::size_t kQueueBytes = 1 << 16;
 // How long a send waits for room while the server is slow, and a flush for the server's cycles.
@@ -31,7 +35,7 @@ constexpr auto kFlushPatience = 1s;
 
 class JackMidiClient final : public MidiClient {
 public:
-    explicit JackMidiClient(std::shared_ptr<MidiRelay> relay) : relay_(std::move(relay)) {}
+    explicit JackMidiClient(std::shared_ptr<MidiRelay> relay) : relay_(std::move(relay)) { sem_init(&arrived_, 0, 0); }
 
     ~JackMidiClient() override {
         // The service lets go of a client of a server that has gone without destroying it: closing
@@ -41,7 +45,14 @@ public:
             flush();
             jack_client_close(client_);
         }
+        if (dispatcher_.joinable()) {
+            ending_.store(true);
+            sem_post(&arrived_);
+            dispatcher_.join();
+        }
+        sem_destroy(&arrived_);
         if (queue_) jack_ringbuffer_free(queue_);
+        if (incoming_) jack_ringbuffer_free(incoming_);
     }
 
     bool start(std::string& failure) {
@@ -52,11 +63,15 @@ public:
             return false;
         }
         queue_ = jack_ringbuffer_create(kQueueBytes);
+        incoming_ = jack_ringbuffer_create(kQueueBytes);
         output_ = jack_port_register(client_, kOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        if (!queue_ || !output_) {
-            failure = "the JACK server refused the port \"" + std::string(kOutputPortName) + "\"";
+        input_ = jack_port_register(client_, kInputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!queue_ || !incoming_ || !output_ || !input_) {
+            failure = "the JACK server refused the ports \"" + std::string(kOutputPortName) + "\" and \"" +
+                      kInputPortName + "\"";
             return false;
         }
+        dispatcher_ = std::thread([this] { dispatch(); });
         jack_set_process_callback(client_, &JackMidiClient::process, this);
         jack_on_info_shutdown(client_, &JackMidiClient::onShutdown, this);
         jack_set_port_registration_callback(client_, &JackMidiClient::onPortRegistration, this);
@@ -65,6 +80,7 @@ public:
             failure = "the JACK server did not take the client \"" + std::string(kClientName) + "\"";
             return false;
         }
+        active_ = true;
         return true;
     }
 
@@ -91,6 +107,22 @@ public:
 
     bool outputConnectedTo(const std::string& destination) override {
         return alive() && jack_port_connected_to(output_, destination.c_str()) != 0;
+    }
+
+    Link connectInput(const std::string& source, std::string& why) override {
+        if (!alive()) {
+            why = "the JACK server stopped";
+            return Link::Failed;
+        }
+        const int rc = jack_connect(client_, source.c_str(), jack_port_name(input_));
+        if (rc == 0) return Link::Made;
+        if (rc == EEXIST) return Link::AlreadyThere;
+        why = "JACK could not connect \"" + source + "\" to \"" + std::string(jack_port_name(input_)) + "\"";
+        return Link::Failed;
+    }
+
+    void disconnectInput(const std::string& source) override {
+        if (alive()) jack_disconnect(client_, source.c_str(), jack_port_name(input_));
     }
 
     bool send(const unsigned char* bytes, std::size_t size) override {
@@ -121,6 +153,7 @@ public:
     void flush() override {
         // Whatever the process callback took in cycle n has been read by the connected ports once
         // cycle n + 1 has begun, and the counter has passed it by two.
+        if (!active_) return;
         auto deadline = Clock::now() + kFlushPatience;
         while (alive() && jack_ringbuffer_read_space(queue_) > 0 && Clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
@@ -162,8 +195,38 @@ private:
             if (jack_midi_event_write(buffer, 0, record + 1, size) != 0) break;
             jack_ringbuffer_read_advance(self->queue_, size + 1);
         }
+        // Incoming channel messages (one to three bytes) go to the dispatching thread; longer
+        // ones (system exclusive) and what does not fit are dropped.
+        void* incoming = jack_port_get_buffer(self->input_, frames);
+        const jack_nframes_t count = jack_midi_get_event_count(incoming);
+        bool any = false;
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, incoming, i) != 0 || event.size == 0 || event.size > 3) continue;
+            if (jack_ringbuffer_write_space(self->incoming_) < event.size + 1) break;
+            record[0] = static_cast<unsigned char>(event.size);
+            std::memcpy(record + 1, event.buffer, event.size);
+            jack_ringbuffer_write(self->incoming_, reinterpret_cast<const char*>(record), event.size + 1);
+            any = true;
+        }
+        if (any) sem_post(&self->arrived_);
         self->cycles_.fetch_add(1, std::memory_order_release);
         return 0;
+    }
+
+    // The dispatching thread: hands every incoming message to the relay.
+    void dispatch() {
+        unsigned char record[4];
+        for (;;) {
+            while (sem_wait(&arrived_) != 0 && errno == EINTR) {}
+            if (ending_.load()) return;
+            while (jack_ringbuffer_read_space(incoming_) > 0) {
+                jack_ringbuffer_read(incoming_, reinterpret_cast<char*>(record), 1);
+                const std::size_t size = record[0];
+                jack_ringbuffer_read(incoming_, reinterpret_cast<char*>(record + 1), size);
+                relay_->received(record + 1, size);
+            }
+        }
     }
 
     static void onShutdown(jack_status_t, const char*, void* arg) {
@@ -181,9 +244,15 @@ private:
     std::shared_ptr<MidiRelay> relay_;
     jack_client_t* client_ = nullptr;
     jack_port_t* output_ = nullptr;
+    jack_port_t* input_ = nullptr;
     jack_ringbuffer_t* queue_ = nullptr;
+    jack_ringbuffer_t* incoming_ = nullptr;
+    sem_t arrived_{};
+    std::atomic<bool> ending_{false};
+    std::thread dispatcher_;
     std::mutex sendMutex_;
     bool stalled_ = false;
+    bool active_ = false;
     std::atomic<bool> stopped_{false};
     std::atomic<std::uint64_t> cycles_{0};
 };

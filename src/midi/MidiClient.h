@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One client of a MIDI system, a JACK client or an ALSA sequencer client named "ZELK", that
-// holds ZELK's own output port "ZELK Out" for as long as it lives. The system service makes one
-// per run of the MIDI system and routes the port through connections of its own.
+// holds ZELK's own ports "ZELK Out" and "ZELK In" for as long as it lives. The system service
+// makes one per run of the MIDI system and routes the ports through connections of its own.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -25,10 +25,21 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (change_) change_();
     }
+    void setInputHandler(std::function<void(const unsigned char*, std::size_t)> handler) {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        input_ = std::move(handler);
+    }
+    // One message that arrived at the input port.
+    void received(const unsigned char* bytes, std::size_t size) {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        if (input_) input_(bytes, size);
+    }
 
 private:
     std::mutex mutex_;
     std::function<void()> change_;
+    std::mutex inputMutex_;
+    std::function<void(const unsigned char*, std::size_t)> input_;
 };
 
 class MidiClient {
@@ -50,6 +61,9 @@ public:
     virtual void disconnectOutput(const std::string& destination) = 0;
     // Whether the output port is connected to `destination`, by anyone.
     virtual bool outputConnectedTo(const std::string& destination) = 0;
+    // The same for the input port and a source (a name from sources()).
+    virtual Link connectInput(const std::string& source, std::string& why) = 0;
+    virtual void disconnectInput(const std::string& source) = 0;
 
     // Puts one channel message (1 to 3 bytes) on the output port. False when it cannot go.
     virtual bool send(const unsigned char* bytes, std::size_t size) = 0;

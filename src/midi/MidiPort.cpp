@@ -3,7 +3,18 @@
 
 namespace zelk {
 
-void MidiPort::reportError(int code) {
+MidiPort::MidiPort(MidiService& service) : service_(service) {
+    service_.setInputHandler([this](const unsigned char* bytes, std::size_t size) {
+        if (inputOpen_.load(std::memory_order_acquire)) input_.receive(bytes, size);
+    });
+}
+
+MidiPort::~MidiPort() {
+    // Waits for a message being handed on; none comes after.
+    service_.setInputHandler({});
+}
+
+std::string MidiPort::reportError(int code, const std::string& unlessText) {
     // The shown text holds at most 255 bytes; a cut never splits a UTF-8 character.
     std::string text = service_.errorText(code);
     if (text.size() > 255) {
@@ -11,7 +22,8 @@ void MidiPort::reportError(int code) {
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
         text.resize(n);
     }
-    if (onError) onError(text);
+    if (onError && text != unlessText) onError(text);
+    return text;
 }
 
 void MidiPort::resetOpenDevice() {
@@ -27,13 +39,33 @@ void MidiPort::openOutput(std::int16_t deviceId) {
     // but its own.
     MidiService::Handle h = 0;
     const int rc = service_.open(h, static_cast<int>(deviceId));
+    lastOpenError_.clear();
     if (rc == 0) {
         outputHandle = h;
         openDevice = deviceId;
     } else {
         openDevice = kNoDevice;
-        reportError(rc);
+        lastOpenError_ = reportError(rc);
     }
+}
+
+void MidiPort::openInput(std::int16_t deviceId) {
+    const int rc = service_.openInput(static_cast<int>(deviceId));
+    if (rc == 0) {
+        openInputDevice = deviceId;
+        inputOpen_.store(true, std::memory_order_release);
+    } else {
+        closeInput();
+        reportError(rc, lastOpenError_);
+    }
+}
+
+void MidiPort::closeInput() {
+    inputOpen_.store(false, std::memory_order_release);
+    if (openInputDevice == kNoDevice) return;
+    openInputDevice = kNoDevice;
+    service_.closeInput();
+    (void)input_.take();
 }
 
 void MidiPort::closeOutput() {
@@ -71,14 +103,23 @@ void MidiPort::allNotesOff() {
 }
 
 void MidiPort::checkDevices() {
-    if (openDevice == kNoDevice) return;
-    const int rc = service_.outputStatus(outputHandle);
-    if (rc == 0) return;
-    // What is left of the route goes; nothing more is sent until a device is chosen again.
-    service_.close(outputHandle);
-    openDevice = kNoDevice;
-    heldNotes_ = {};
-    reportError(rc);
+    std::string shown;
+    if (openDevice != kNoDevice) {
+        if (const int rc = service_.outputStatus(outputHandle); rc != 0) {
+            // What is left of the route goes; nothing more is sent until a device is chosen again.
+            service_.close(outputHandle);
+            openDevice = kNoDevice;
+            heldNotes_ = {};
+            shown = reportError(rc);
+        }
+    }
+    if (openInputDevice != kNoDevice) {
+        // A stopped system is said once for both.
+        if (const int rc = service_.inputStatus(); rc != 0) {
+            closeInput();
+            reportError(rc, shown);
+        }
+    }
 }
 
 }  // namespace zelk

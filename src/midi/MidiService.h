@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MIDI service the port sits on: device lists, routing by id, short messages, reset,
-// error texts, and word of ports that went away. Codes are 0 for success, otherwise the
-// service's own.
+// incoming messages, error texts, and word of ports that went away. Codes are 0 for success,
+// otherwise the service's own.
 //
 // The service's output is one port that lives as long as the service: output id 0 is that
 // port alone, ids 1 and up the system's destinations, each reached through a connection the
 // service makes from that port. "Opening" a device routes the port there; only the service's
-// own connection is ever changed.
+// own connection is ever changed. The input is the same: one port, input id 0 that port
+// alone, ids 1 and up the system's sources, each connected to it by the service.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +46,18 @@ public:
     // Called, on any thread, when ports or clients of the MIDI system went away or the system
     // stopped; the receiver then asks outputStatus on its own thread. Empty: nobody is told.
     virtual void setChangeHandler(std::function<void()> /*handler*/) {}
+
+    // Routes the input from device `id` (-1: the default device, the port alone), as open does
+    // for the output. 0, or an error code.
+    virtual int openInput(int /*id*/) { return 0; }
+    // Removes the service's own input connection; the port stays and still receives.
+    virtual int closeInput() { return 0; }
+    // As outputStatus, for the open input.
+    virtual int inputStatus() { return 0; }
+    // Called, on a thread of the service's own, with every message the input port receives,
+    // as the MIDI system delivered it. Empty: incoming messages are dropped.
+    using InputHandler = std::function<void(const unsigned char* bytes, std::size_t size)>;
+    virtual void setInputHandler(InputHandler /*handler*/) {}
 };
 
 }  // namespace zelk

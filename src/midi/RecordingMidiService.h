@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,18 @@ namespace zelk {
 class RecordingMidiService : public MidiService {
 public:
     struct Call {
-        enum Kind { Open, ShortMessage, Reset, Close } kind;
-        int arg = 0;            // device id for Open, handle otherwise
+        enum Kind { Open, ShortMessage, Reset, Close, OpenInput, CloseInput } kind;
+        int arg = 0;            // device id for Open and OpenInput, handle otherwise
         std::uint32_t msg = 0;  // packed message for ShortMessage
     };
 
     std::vector<std::string> outputNames{"Fake Out A", "Fake Out B"};
     std::vector<std::string> inputNames{"Fake In A"};
-    int failOpen = 0;     // non-zero: the next opens return this code
-    int failClose = 0;    // non-zero: the next closes return this code
-    int outputState = 0;  // what outputStatus answers: non-zero once the open device has gone
+    int failOpen = 0;       // non-zero: the next opens return this code
+    int failClose = 0;      // non-zero: the next closes return this code
+    int outputState = 0;    // what outputStatus answers: non-zero once the open device has gone
+    int failOpenInput = 0;  // non-zero: the next input opens return this code
+    int inputState = 0;     // what inputStatus answers
 
     std::vector<Call> calls;
     int outCountCalls = 0;  // enumerations of the output devices (one per dialog filling)
@@ -70,6 +73,23 @@ public:
     }
     bool hasChangeHandler() const { return static_cast<bool>(changeHandler_); }
 
+    int openInput(int id) override {
+        calls.push_back({Call::OpenInput, id, 0});
+        return failOpenInput;
+    }
+    int closeInput() override {
+        calls.push_back({Call::CloseInput, 0, 0});
+        return 0;
+    }
+    int inputStatus() override { return inputState; }
+    void setInputHandler(InputHandler handler) override { inputHandler_ = std::move(handler); }
+    // As the MIDI system's thread would: one message arrives at the input port.
+    void injectInput(std::initializer_list<unsigned char> bytes) {
+        const std::vector<unsigned char> message(bytes);
+        if (inputHandler_) inputHandler_(message.data(), message.size());
+    }
+    bool hasInputHandler() const { return static_cast<bool>(inputHandler_); }
+
     // The messages sent so far, each as its three bytes.
     std::vector<std::array<int, 3>> messages() const {
         std::vector<std::array<int, 3>> out;
@@ -86,6 +106,7 @@ private:
     }
     Handle lastHandle_ = 0;
     std::function<void()> changeHandler_;
+    InputHandler inputHandler_;
 };
 
 }  // namespace zelk

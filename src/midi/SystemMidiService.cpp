@@ -74,6 +74,21 @@ struct SystemMidiService::Impl {
         bool own = false;
     } route;
     Handle nextHandle = 1;
+    // The same for the input: the source connected to "ZELK In" ("" for the port alone).
+    struct InputRoute {
+        unsigned generation = 0;
+        bool open = false;
+        std::string source;
+        bool own = false;
+    } inputRoute;
+    bool inListed = false;
+    unsigned inListGeneration = 0;
+
+    bool inputIsCurrent() const { return inputRoute.open && client && inputRoute.generation == generation; }
+    void removeOwnInputConnection() {
+        if (inputIsCurrent() && inputRoute.own && client->alive()) client->disconnectInput(inputRoute.source);
+        inputRoute.own = false;
+    }
 
     // Start-up work done on a thread of its own while the windows are built (see prepare()).
     std::thread warmUp;
@@ -158,8 +173,10 @@ SystemMidiService::SystemMidiService(MidiSystem choice, std::string invalidValue
 SystemMidiService::~SystemMidiService() {
     d_->joinWarmUp();
     d_->relay->setChangeHandler({});
-    // ZELK's own connection goes first, once what was sent has arrived; then the client with its port.
+    d_->relay->setInputHandler({});
+    // ZELK's own connections go first, once what was sent has arrived; then the client with its ports.
     d_->removeOwnConnection();
+    d_->removeOwnInputConnection();
     if (d_->client && !d_->client->alive()) (void)d_->client.release();  // see pickSystem
     d_->client.reset();
 }
@@ -207,15 +224,75 @@ std::string SystemMidiService::outName(int id) {
 int SystemMidiService::inCount() {
     Impl& d = *d_;
     d.ensureSystem();
-    d.inPorts = d.running == RunningSystem::None ? std::vector<std::string>{} : d.client->sources();
-    return static_cast<int>(d.inPorts.size());
+    d.inListed = true;
+    d.inListGeneration = d.generation;
+    if (d.running == RunningSystem::None) {
+        d.inPorts.clear();
+        return 0;
+    }
+    d.inPorts = d.client->sources();
+    return 1 + static_cast<int>(d.inPorts.size());
 }
 
 std::string SystemMidiService::inName(int id) {
-    d_->joinWarmUp();
-    if (id < 0 || id >= static_cast<int>(d_->inPorts.size())) return {};
-    return d_->inPorts[static_cast<std::size_t>(id)];
+    Impl& d = *d_;
+    d.joinWarmUp();
+    if (!d.inListed || d.running == RunningSystem::None) return {};
+    if (id == 0) return kInputPortName;
+    if (id < 1 || id > static_cast<int>(d.inPorts.size())) return {};
+    return d.inPorts[static_cast<std::size_t>(id - 1)];
 }
+
+int SystemMidiService::openInput(int id) {
+    Impl& d = *d_;
+    d.ensureSystem();
+    if (d.inputRoute.open && !d.inputIsCurrent()) d.inputRoute = {};
+    if (d.running == RunningSystem::None) return d.fail(kMidiNoSystem);
+    if (!d.inListed) inCount();
+    std::string source;
+    if (id != 0 && id != -1) {
+        if (id < 1 || id > static_cast<int>(d.inPorts.size())) return d.fail(kMidiBadInputId, std::to_string(id));
+        source = d.inPorts[static_cast<std::size_t>(id - 1)];
+        if (d.inListGeneration != d.generation) return d.fail(kMidiInputGone, source);
+    }
+    const bool wasOwnHere = d.inputIsCurrent() && d.inputRoute.own && d.inputRoute.source == source;
+    if (!wasOwnHere) d.removeOwnInputConnection();
+    d.inputRoute = {};
+    bool own = false;
+    if (!source.empty()) {
+        if (!contains(d.client->sources(), source)) return d.fail(kMidiInputGone, source);
+        std::string why;
+        const MidiClient::Link link = d.client->connectInput(source, why);
+        if (link == MidiClient::Link::Failed) {
+            if (!d.client->alive()) return d.fail(kMidiNoSystem);
+            return d.fail(kMidiDriverError, why);
+        }
+        own = link == MidiClient::Link::Made || wasOwnHere;
+    }
+    d.inputRoute = {d.generation, true, source, own};
+    return 0;
+}
+
+int SystemMidiService::closeInput() {
+    Impl& d = *d_;
+    d.joinWarmUp();
+    if (!d.inputRoute.open) return 0;
+    d.removeOwnInputConnection();
+    d.inputRoute = {};
+    return 0;
+}
+
+int SystemMidiService::inputStatus() {
+    Impl& d = *d_;
+    d.joinWarmUp();
+    if (!d.inputRoute.open) return 0;
+    if (!d.inputIsCurrent() || !d.client->alive()) return kMidiSystemStopped;
+    if (!d.inputRoute.source.empty() && !contains(d.client->sources(), d.inputRoute.source))
+        return d.fail(kMidiInputGone, d.inputRoute.source);
+    return 0;
+}
+
+void SystemMidiService::setInputHandler(InputHandler handler) { d_->relay->setInputHandler(std::move(handler)); }
 
 int SystemMidiService::open(Handle& handle, int id) {
     Impl& d = *d_;
@@ -331,6 +408,11 @@ std::string SystemMidiService::errorText(int code) {
                    ". Open MIDI Setup and choose the device again.";
         case kMidiBadMessage:
             return "The message is not a MIDI short message and was not sent.";
+        case kMidiInputGone:
+            return "The MIDI input device \"" + what.substr(0, 80) +
+                   "\" is no longer there. Open MIDI Setup and choose an input device.";
+        case kMidiBadInputId:
+            return "There is no MIDI input device number " + what + ". Open MIDI Setup and choose an input device.";
         default:
             return "Unknown MIDI error " + std::to_string(code) + ".";
     }

@@ -4,13 +4,15 @@
 // ZELK_MIDI_API ("alsa" or "jack"), else the ALSA sequencer if it can be opened, else a
 // running JACK server.
 //
-// ZELK is one client of the MIDI system, "ZELK", with the output port "ZELK Out", made as soon
-// as the system is chosen and kept until the service ends (or the JACK server stops). Output id
-// 0 (and -1, the default device) is that port alone: whoever wants ZELK's messages connects to
-// it, and those connections are never touched. Ids 1 and up are the system's MIDI destinations
-// in the system's order; opening one makes a connection of ZELK's own from "ZELK Out" to it,
-// and the next open or a close removes that connection and no other. The input list holds the
-// system's MIDI sources; ZELK's own ports appear in neither list.
+// ZELK is one client of the MIDI system, "ZELK", with the output port "ZELK Out" and the input
+// port "ZELK In", made as soon as the system is chosen and kept until the service ends (or the
+// JACK server stops). Output id 0 (and -1, the default device) is "ZELK Out" alone: whoever
+// wants ZELK's messages connects to it, and those connections are never touched. Ids 1 and up
+// are the system's MIDI destinations in the system's order; opening one makes a connection of
+// ZELK's own from "ZELK Out" to it, and the next open or a close removes that connection and no
+// other. The inputs are the same the other way: id 0 is "ZELK In" alone, ids 1 and up the
+// system's MIDI sources, each connected to "ZELK In" by ZELK. ZELK's own ports appear in
+// neither list.
 //
 // Every count reads the system's current list. Opens go by the names of the last count: a port
 // that vanished since is an error (kMidiDeviceGone), never a different port. What can fail, and
@@ -18,7 +20,8 @@
 //   - no MIDI system at all: no devices, and opens return kMidiNoSystem;
 //   - the JACK server stops: the change handler runs, outputStatus says kMidiSystemStopped,
 //     sends are dropped, and the next open makes a new client if a server runs again;
-//   - a routed destination leaves: the change handler runs and outputStatus says kMidiDeviceGone.
+//   - a routed destination leaves: the change handler runs and outputStatus says kMidiDeviceGone;
+//     a routed source that leaves: inputStatus says kMidiInputGone.
 // Nothing is written to the terminal: ALSA's and JACK's messages are silenced.
 #include <cstdint>
 #include <memory>
@@ -41,12 +44,15 @@ enum MidiErrorCode : int {
     kMidiNotOpen = 5,        // the handle names no open device
     kMidiDriverError = 6,    // the MIDI system refused; the text carries its reason
     kMidiBadMessage = 7,     // the status byte starts no short message
+    kMidiInputGone = 8,      // the input source listed under this id, or routed, has vanished
+    kMidiBadInputId = 9,     // no input device has this id
 };
 
 class SystemMidiService : public MidiService {
 public:
     static constexpr const char* kClientName = "ZELK";
     static constexpr const char* kPortName = "ZELK Out";
+    static constexpr const char* kInputPortName = "ZELK In";
 
     // `invalidValue`: for MidiSystem::Invalid, the value that was asked for (shown in texts).
     explicit SystemMidiService(MidiSystem choice = MidiSystem::Auto, std::string invalidValue = {});
@@ -68,6 +74,10 @@ public:
     std::string errorText(int code) override;
     int outputStatus(Handle handle) override;
     void setChangeHandler(std::function<void()> handler) override;
+    int openInput(int id) override;
+    int closeInput() override;
+    int inputStatus() override;
+    void setInputHandler(InputHandler handler) override;
 
     // Picks the MIDI system and makes ZELK's client with its port on a thread of its own, so
     // that the waiting for a JACK server overlaps other start-up work. Every other call waits

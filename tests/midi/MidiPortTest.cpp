@@ -187,3 +187,70 @@ TEST(MidiPort, CheckDevicesClosesAGoneDeviceAndReportsItOnce) {
     port.sendShortMessage(0x90, 60, 100);
     EXPECT_TRUE(svc.messages().empty());
 }
+
+// What arrives is kept only while an input device is open; the routing goes through the service.
+TEST(MidiPort, InputIsKeptOnlyWhileAnInputDeviceIsOpen) {
+    RecordingMidiService svc;
+    {
+        MidiPort port(svc);
+        ASSERT_TRUE(svc.hasInputHandler());
+        svc.injectInput({0xB0, 7, 1});
+        EXPECT_TRUE(port.input().take().empty());
+        port.openInput(2);
+        ASSERT_EQ(svc.calls.size(), 1u);
+        EXPECT_EQ(svc.calls[0].kind, RecordingMidiService::Call::OpenInput);
+        EXPECT_EQ(svc.calls[0].arg, 2);
+        EXPECT_EQ(port.openInputDevice, 2);
+        svc.injectInput({0xB0, 7, 2});
+        EXPECT_EQ(port.input().take().controls, (std::vector<MidiInput::ControlChange>{{0, 7, 2}}));
+        svc.injectInput({0xB0, 7, 3});
+        port.closeInput();
+        EXPECT_EQ(svc.calls.back().kind, RecordingMidiService::Call::CloseInput);
+        EXPECT_EQ(port.openInputDevice, kNoDevice);
+        EXPECT_TRUE(port.input().take().empty());  // what came before the close is dropped too
+        svc.injectInput({0xB0, 7, 4});
+        EXPECT_TRUE(port.input().take().empty());
+        svc.clear();
+        port.closeInput();  // not open: nothing to do
+        EXPECT_TRUE(svc.calls.empty());
+    }
+    EXPECT_FALSE(svc.hasInputHandler());  // a port that is gone is not called
+}
+
+TEST(MidiPort, InputErrorsAreShownOnceAndAGoneSourceIsReported) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    std::vector<std::string> shown;
+    port.onError = [&](const std::string& t) { shown.push_back(t); };
+    svc.failOpen = 1;
+    svc.failOpenInput = 1;
+    port.openOutput(0);
+    port.openInput(0);  // the same words as the output's: said once
+    EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 1"});
+    EXPECT_EQ(port.openInputDevice, kNoDevice);
+    svc.failOpen = 0;
+    port.openOutput(0);
+    svc.failOpenInput = 1;
+    port.openInput(0);  // the output is fine now: the input's failure is its own news
+    EXPECT_EQ(shown.size(), 2u);
+
+    svc.failOpenInput = 0;
+    port.openInput(1);
+    svc.inputState = 8;
+    port.checkDevices();
+    port.checkDevices();
+    EXPECT_EQ(shown.back(), "Fake MIDI error 8");
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(port.openInputDevice, kNoDevice);
+    EXPECT_EQ(port.openDevice, 0);  // the output is not touched
+
+    // A stopped system is said once for both.
+    port.openInput(1);
+    svc.outputState = 4;
+    svc.inputState = 4;
+    port.checkDevices();
+    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown.back(), "Fake MIDI error 4");
+    EXPECT_EQ(port.openDevice, kNoDevice);
+    EXPECT_EQ(port.openInputDevice, kNoDevice);
+}

@@ -107,7 +107,7 @@ TEST_F(JackMidi, ListsOwnPortFirstThenDestinationsAndSourcesWithoutOwnPort) {
     EXPECT_EQ(service->outName(n), "");
 
     std::vector<std::string> inputNames;
-    for (int id = 0, m = service->inCount(); id < m; ++id) inputNames.push_back(service->inName(id));
+    for (int id = 1, m = service->inCount(); id < m; ++id) inputNames.push_back(service->inName(id));
     EXPECT_NE(std::find(inputNames.begin(), inputNames.end(), "zelk-test-src:out"), inputNames.end());
     EXPECT_EQ(std::find(inputNames.begin(), inputNames.end(), kOwnPort), inputNames.end());
     EXPECT_EQ(service->systemName(), "JACK");
@@ -429,6 +429,101 @@ TEST_F(JackMidi, EveryCountReadsTheCurrentDestinations) {
     JackReceiver late("zelk-test-late");
     EXPECT_EQ(service->outCount(), before + 1);
     EXPECT_GE(outputId(late.portName()), 1);
+}
+
+// ---- input
+
+const std::string kOwnInput = "ZELK:ZELK In";
+
+// A sending client of the test: an RtMidi output with a virtual port.
+struct JackSender {
+    RtMidiOut out{RtMidi::UNIX_JACK, "zelk-test-src"};
+    explicit JackSender(const std::string& port = "out") : name("zelk-test-src:" + port) { out.openVirtualPort(port); }
+    void send(std::vector<unsigned char> bytes) { out.sendMessage(&bytes); }
+    std::string name;
+};
+
+// Waits until the port's input holds something (sending `probe` again and again, as a new
+// connection carries data only from a later cycle on), then returns what it holds.
+MidiInput::Batch waitForInput(MidiPort& port, const std::function<void()>& probe) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    MidiInput::Batch b;
+    while (b.empty() && std::chrono::steady_clock::now() < deadline) {
+        probe();
+        std::this_thread::sleep_for(5ms);
+        b = port.input().take();
+    }
+    return b;
+}
+
+TEST_F(JackMidi, InputZeroIsZelkInAndSourcesFollowWithoutOwnPorts) {
+    JackSender src;
+    const int n = service->inCount();
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(service->inName(0), "ZELK In");
+    std::vector<std::string> names;
+    for (int id = 1; id < n; ++id) names.push_back(service->inName(id));
+    EXPECT_NE(std::find(names.begin(), names.end(), src.name), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), kOwnPort), names.end());
+    EXPECT_TRUE(server.hasPort(kOwnInput));
+    // ZELK's input is no destination of its own output.
+    for (int id = 0, m = service->outCount(); id < m; ++id) EXPECT_NE(service->outName(id), kOwnInput);
+}
+
+// A source chosen as the input device is connected by ZELK and heard; the port alone hears
+// whoever connects to it; only ZELK's own connection ever goes.
+TEST_F(JackMidi, ChosenSourceIsConnectedAndHeardAndOnlyOwnConnectionsGo) {
+    JackSender src;
+    RtMidiOut other(RtMidi::UNIX_JACK, "zelk-test-other");
+    other.openVirtualPort("out");
+    const std::string otherName = "zelk-test-other:out";
+    ASSERT_GE(service->inCount(), 3);
+    int id = -1;
+    for (int i = 0, n = service->inCount(); i < n; ++i)
+        if (service->inName(i) == src.name) id = i;
+    ASSERT_GE(id, 1);
+    port->openInput(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->openInputDevice, id);
+    EXPECT_EQ(server.connections(kOwnInput), (std::vector<std::string>{src.name}));
+    const MidiInput::Batch b = waitForInput(*port, [&] { src.send({0xB4, 20, 99}); });
+    EXPECT_EQ(b.controls, (std::vector<MidiInput::ControlChange>{{4, 20, 99}}));
+
+    // The port alone: ZELK's connection goes; one that another program makes is heard and stays.
+    port->openInput(0);
+    EXPECT_TRUE(server.connections(kOwnInput).empty());
+    ASSERT_TRUE(server.connect(otherName, kOwnInput));
+    std::vector<unsigned char> m = {0x91, 64, 100};
+    const MidiInput::Batch n = waitForInput(*port, [&] { other.sendMessage(&m); });
+    EXPECT_EQ(n.notes, (std::vector<MidiInput::Note>{{1, 64, true}}));
+    port->openInput(static_cast<std::int16_t>(id));
+    port->closeInput();
+    EXPECT_EQ(server.connections(kOwnInput), (std::vector<std::string>{otherName}));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(JackMidi, SourceThatLeavesIsReportedOnce) {
+    std::atomic<int> changes{0};
+    service->setChangeHandler([&] { ++changes; });
+    auto src = std::make_unique<JackSender>("leaving");
+    const std::string name = src->name;
+    int id = -1;
+    for (int i = 0, n = service->inCount(); i < n; ++i)
+        if (service->inName(i) == name) id = i;
+    ASSERT_GE(id, 1);
+    port->openInput(static_cast<std::int16_t>(id));
+    port->openOutput(0);
+    src.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (changes.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_GT(changes.load(), 0);
+    port->checkDevices();
+    port->checkDevices();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(name), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("input device"), std::string::npos) << shown[0];
+    EXPECT_EQ(port->openInputDevice, kNoDevice);
+    EXPECT_EQ(port->openDevice, 0);
+    service->setChangeHandler({});
 }
 
 // Without a server: no devices, a clear error, no wait and nothing printed.

@@ -74,7 +74,7 @@ TEST(SystemMidiService, OperationsOnAHandleThatIsNotOpenFail) {
 
 TEST(SystemMidiService, EveryErrorTextFitsTheMessageBox) {
     SystemMidiService service(MidiSystem::Invalid, std::string(500, 'v'));
-    for (int code = kMidiNoSystem; code <= kMidiBadMessage + 1; ++code) {
+    for (int code = kMidiNoSystem; code <= kMidiBadInputId + 1; ++code) {
         const std::string text = service.errorText(code);
         EXPECT_FALSE(text.empty()) << code;
         EXPECT_LE(text.size(), 255u) << code << ": " << text;
