@@ -104,6 +104,12 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
         if (pending->exchange(true)) return;
         QMetaObject::invokeMethod(this, &MainWindow::midiDevicesChanged, Qt::QueuedConnection);
     });
+    // Input wakes the window once per batch; the panels never hear from the MIDI thread.
+    port_.input().setWake(
+        [this] { QMetaObject::invokeMethod(this, &MainWindow::midiInputArrived, Qt::QueuedConnection); });
+    inputTick_.setSingleShot(true);
+    connect(&inputTick_, &QTimer::timeout, this, &MainWindow::applyMidiInput);
+    env_.showMessage = [this](const std::string& text) { prompts_.message(text); };
     showAbout = [](QWidget* p) {
         AboutWindow about(p);
         about.exec();
@@ -132,8 +138,9 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
 }
 
 MainWindow::~MainWindow() {
-    // Waits for a call of the handler that is under way; none comes after.
+    // Each waits for a call under way; none comes after.
     port_.service().setChangeHandler({});
+    port_.input().setWake({});
 }
 
 void MainWindow::buildButtonArea() {
@@ -407,12 +414,40 @@ MidiDeviceDialog& MainWindow::midiDeviceDialog() {
 
 void MainWindow::showMidiDeviceDialog() { midiDeviceDialog().showModal(); }
 
-std::string MainWindow::selectStoredDevices() { return midiDeviceDialog().selectStored(); }
+StoredDeviceNotes MainWindow::selectStoredDevices() { return midiDeviceDialog().selectStored(); }
 
 void MainWindow::allNotesOff() {
     // The keyboard's own note-offs first, so that it holds nothing afterwards either.
     if (env_.keys) env_.keys->releasePcKeys();
     port_.allNotesOff();
+}
+
+namespace {
+// The input tick: at most this many milliseconds between batches of a burst (about one paint).
+constexpr qint64 kInputTickMs = 10;
+}  // namespace
+
+void MainWindow::midiInputArrived() {
+    if (inputTick_.isActive()) return;
+    const qint64 since = inputClock_.isValid() ? inputClock_.elapsed() : kInputTickMs;
+    if (since >= kInputTickMs)
+        applyMidiInput();
+    else
+        inputTick_.start(static_cast<int>(kInputTickMs - since));
+}
+
+void MainWindow::applyMidiInput() {
+    inputClock_.start();
+    const MidiInput::Batch batch = port_.input().take();
+    for (const MidiInput::ControlChange& c : batch.controls) {
+        const bool learned = std::any_of(panels_.begin(), panels_.end(), [&](const auto& panel) {
+            return panel->learnControlChange(c.channel, c.controller);
+        });
+        if (learned) continue;
+        for (const auto& panel : panels_) panel->receiveControlChange(c.channel, c.controller, c.value);
+    }
+    for (const MidiInput::Note& n : batch.notes)
+        for (const auto& panel : panels_) panel->receiveNote(n.channel, n.note, n.on);
 }
 
 void MainWindow::midiDevicesChanged() {
@@ -431,6 +466,7 @@ void MainWindow::setPanelCaption(int i, const QString& caption) {
 void MainWindow::closeEvent(QCloseEvent* e) {
     // Nothing is saved and nothing is asked: the output is reset and closed, and the program ends.
     port_.closeOutput();
+    port_.closeInput();
     ended_ = true;
     e->accept();
     quitApp();

@@ -119,9 +119,6 @@ MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& pro
 
     connect(okButton_, &QPushButton::clicked, this, &MidiDeviceDialog::applyChoice);
     connect(cancelButton_, &QPushButton::clicked, this, &MidiDeviceDialog::discardChoice);
-
-    // MIDI input is not read; its list is only shown and its position stored.
-    inputList_->setEnabled(false);
 }
 
 void MidiDeviceDialog::centreOnScreen() {
@@ -153,7 +150,6 @@ void MidiDeviceDialog::fill(bool tellWhenEmpty) {
                          "a MIDI card, you must install a virtual loopback device" + kCrLf +
                          "such as 'Parro's Loopback and Parro's Midi Cable");
     }
-    inputList_->setEnabled(false);
     state_ = State::FilledHidden;
 }
 
@@ -163,14 +159,14 @@ void MidiDeviceDialog::showModal() {
     exec();
 }
 
-std::string MidiDeviceDialog::selectStored() {
+StoredDeviceNotes MidiDeviceDialog::selectStored() {
     // A dialog already filled has said once that there is no device.
     fill(state_ == State::NotFilled);
     SetupRecord& setup = appState_.setup;
-    const std::string note = selectStoredDevice(outputList_, setup.MidiOutDev, appState_.devices.output, "output");
-    // The input is not read, so nothing is opened for it and there is nothing to tell.
-    selectStoredDevice(inputList_, setup.MidiInDev, appState_.devices.input, "input");
-    return note;
+    StoredDeviceNotes notes;
+    notes.output = selectStoredDevice(outputList_, setup.MidiOutDev, appState_.devices.output, "output");
+    notes.input = selectStoredDevice(inputList_, setup.MidiInDev, appState_.devices.input, "input");
+    return notes;
 }
 
 void MidiDeviceDialog::refreshLists() {
@@ -191,6 +187,7 @@ void MidiDeviceDialog::applyChoice() {
     appState_.devices.input = chosenName(inputList_);
     // Routes even to the device already open: the reset stops every sounding note.
     port_.openOutput(appState_.setup.MidiOutDev);
+    port_.openInput(appState_.setup.MidiInDev);
     state_ = State::FilledHidden;
     done(QDialog::Accepted);
 }

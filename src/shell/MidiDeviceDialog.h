@@ -16,6 +16,13 @@ class QPushButton;
 
 namespace zelk {
 
+// What the user is to be told after a setup's devices are opened: which port took a missing
+// one's place, for the output and for the input ("" for nothing to tell).
+struct StoredDeviceNotes {
+    std::string output;
+    std::string input;
+};
+
 struct AppState;
 class MidiPort;
 class Prompts;
@@ -32,9 +39,8 @@ public:
     // When a setup is applied: fills the dialog without showing it and selects the stored
     // devices, each by its stored name when the list has it (the stored position then follows
     // it), else by the stored position (a stored name then follows what is there, and the user
-    // is to be told). Returns what the user should be told once the output is open: which port
-    // took a missing one's place, or "". A setup without names gets none.
-    std::string selectStored();
+    // is to be told once the device is open). A setup without names gets none.
+    StoredDeviceNotes selectStored();
     // While shown: reads the lists again, keeping the selection by name (a device that has
     // gone leaves nothing selected).
     void refreshLists();
@@ -49,7 +55,7 @@ private:
     // Reads both lists from the service; `tellWhenEmpty`: say so when there is no device.
     void fill(bool tellWhenEmpty);
     void centreOnScreen();
-    // Ok: stores the chosen positions and reopens the output port.
+    // Ok: stores the chosen positions and names and routes the output and the input.
     void applyChoice();
     // Cancel: stores nothing, leaves the port alone and empties the lists.
     void discardChoice();

@@ -62,9 +62,12 @@ void storeWindowsInSetup(MainWindow& main) {
 void applySetup(MainWindow& main) {
     AppState& state = main.state();
     // The lists as they are now: a stored name that is there picks its device wherever it stands.
-    const std::string note = main.selectStoredDevices();
-    main.port().openOutput(state.setup.MidiOutDev);
-    if (!note.empty() && main.port().openDevice == state.setup.MidiOutDev) main.prompts().message(note);
+    const StoredDeviceNotes notes = main.selectStoredDevices();
+    MidiPort& port = main.port();
+    port.openOutput(state.setup.MidiOutDev);
+    if (!notes.output.empty() && port.openDevice == state.setup.MidiOutDev) main.prompts().message(notes.output);
+    port.openInput(state.setup.MidiInDev);
+    if (!notes.input.empty() && port.openInputDevice == state.setup.MidiInDev) main.prompts().message(notes.input);
     main.setShowToolbars(state.setup.ShowPanels != 0);
     main.setUpdateOption(state.setup.UpdateOpt != 0);
     main.setUpdateAlways(isTrue(state.setup.ScrollAlways));

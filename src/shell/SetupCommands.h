@@ -22,8 +22,8 @@ bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error
 // Copies the open slider and pad panels and three options into the record.
 void storeWindowsInSetup(MainWindow& main);
 // Pushes the record into the MIDI dialog (which reads the current device lists and finds the
-// stored devices by name first), the MIDI output, the options and the panels, then names the
-// file in the captions. A stored device that is missing, whose place another one took, is
+// stored devices by name first), the MIDI output and input, the options and the panels, then
+// names the file in the captions. A stored device that is missing, whose place another one took, is
 // opened with a word to the user.
 void applySetup(MainWindow& main);
 // Captions of the main window and the nine panels, each after `prefix`.

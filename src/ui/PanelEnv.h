@@ -52,6 +52,8 @@ struct PanelEnv {
     // Unchecks the main window's switch of panel `panelIndex` (its handler hides the panel and
     // clears is_open). A panel closed by the window system calls it; may be empty.
     std::function<void(int panelIndex)> uncheckPanelSwitch;
+    // Shows a message in a plain box (the main window's prompts); may be empty.
+    std::function<void(const std::string& text)> showMessage;
 };
 
 }  // namespace zelk

@@ -3,9 +3,11 @@
 // server: connections that last, live device lists, devices found by name, All Notes Off.
 #include <gtest/gtest.h>
 
+#include <rtmidi/RtMidi.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +18,8 @@
 
 #include "ShellFixture.h"
 #include "midi/SystemMidiService.h"
+#include "panels/keyboard/KeyboardPanel.h"
+#include "panels/sliders/SliderPanel.h"
 #include "shell/MidiDeviceDialog.h"
 #include "shell/SetupCommands.h"
 #include "support/JackServer.h"
@@ -34,6 +38,7 @@ QStringList items(QComboBox* c) {
 }
 
 struct JackShell : ::testing::Test {
+    bool realPanels = false;  // else panels that only log what they are asked
     JackServer server;
     AppState state;
     std::unique_ptr<SystemMidiService> service;
@@ -49,9 +54,10 @@ struct JackShell : ::testing::Test {
         service = std::make_unique<SystemMidiService>(MidiSystem::Jack);
         service->prepare();
         port = std::make_unique<MidiPort>(*service);
-        main = std::make_unique<MainWindow>(state, *port, prompts, [this](int i, PanelEnv&) {
+        MainWindow::PanelMaker recording = [this](int i, PanelEnv&) {
             return std::unique_ptr<PanelWindow>(std::make_unique<RecordingPanel>(i, state, log));
-        });
+        };
+        main = std::make_unique<MainWindow>(state, *port, prompts, realPanels ? MainWindow::PanelMaker{} : recording);
         main->showAbout = [](QWidget*) {};
         main->quitApp = [] {};
         main->startUp("");
@@ -82,9 +88,11 @@ struct JackShell : ::testing::Test {
         EXPECT_TRUE(ran);
     }
     // Ok on the output named `name` ("" keeps the selection).
-    void chooseOutput(const std::string& name) {
+    void chooseOutput(const std::string& name) { choose("outputList", name); }
+    void chooseInput(const std::string& name) { choose("inputList", name); }
+    void choose(const char* listName, const std::string& name) {
         inMidiSetup([&](MidiDeviceDialog& d) {
-            auto* list = control<QComboBox>(d, "outputList");
+            auto* list = control<QComboBox>(d, listName);
             if (!name.empty()) {
                 const int at = list->findText(QString::fromStdString(name));
                 ASSERT_GE(at, 0) << name;
@@ -216,6 +224,58 @@ TEST_F(JackShell, ADestinationThatGoesAwayIsReportedOnce) {
         EXPECT_FALSE(items(control<QComboBox>(d, "outputList")).contains(QString::fromStdString(name)));
     });
     EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// ---- input, end to end
+
+struct JackFeedback : JackShell {
+    JackFeedback() { realPanels = true; }
+};
+
+// A keyboard's client sends to ZELK through JACK: chosen as the input device, its Control
+// Change moves the slider and its note lights the key, and nothing goes out of "ZELK Out".
+TEST_F(JackFeedback, ASourceChosenInMidiSetupMovesASliderAndLightsAKeyAndNothingIsSent) {
+    JackReceiver patched("zelk-test-patched");
+    RtMidiOut keys(RtMidi::UNIX_JACK, "zelk-test-keys");
+    keys.openVirtualPort("out");
+    ASSERT_TRUE(server.connect(kOwnPort, patched.portName()));
+    main->setPanelSwitch(0, true);
+    main->setPanelSwitch(kKeyboardPanel, true);
+    chooseOutput("ZELK Out");
+    chooseInput("zelk-test-keys:out");
+    ASSERT_EQ(port->openInputDevice, state.setup.MidiInDev);
+    EXPECT_EQ(state.devices.input, "zelk-test-keys:out");
+    EXPECT_EQ(server.connections("ZELK:ZELK In"), (std::vector<std::string>{"zelk-test-keys:out"}));
+
+    auto& sliders = dynamic_cast<SliderPanel&>(*main->panelWindow(0).widget());
+    auto& keyboard = dynamic_cast<KeyboardPanel&>(*main->panelWindow(kKeyboardPanel).widget());
+    // A new connection carries data from a later cycle on: the same messages until they land.
+    std::vector<unsigned char> cc = {0xB0, 5, 99}, note = {0x90, 29, 100};
+    QDeadlineTimer deadline(10000);
+    while ((sliders.position(5) != 99 || !keyboard.isLitByInput(5)) && !deadline.hasExpired()) {
+        keys.sendMessage(&cc);
+        keys.sendMessage(&note);
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(sliders.position(5), 99);
+    EXPECT_TRUE(keyboard.isLitByInput(5));
+    std::vector<unsigned char> off = {0x80, 29, 0};
+    keys.sendMessage(&off);
+    QDeadlineTimer unlit(10000);
+    while (keyboard.isLitByInput(5) && !unlit.hasExpired()) QTest::qWait(5);
+    EXPECT_FALSE(keyboard.isLitByInput(5));
+
+    // The patchbay's connection has carried data for many cycles, and messages keep their
+    // order: before the marker came only the reset of the second Ok, no echo of the input.
+    std::vector<MidiBytes> expected;
+    for (unsigned char ch = 0; ch < 16; ++ch) {
+        expected.push_back({static_cast<unsigned char>(0xB0 + ch), 64, 0});
+        expected.push_back({static_cast<unsigned char>(0xB0 + ch), 123, 0});
+    }
+    expected.push_back({0x9D, 1, 1});
+    port->sendShortMessage(0x9D, 1, 1);
+    EXPECT_EQ(patched.waitFor(expected.size()), expected);
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
 }
 
 }  // namespace

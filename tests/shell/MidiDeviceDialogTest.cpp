@@ -105,10 +105,10 @@ TEST_F(Dialog, ControlsTextsAndPlacesInTwips) {
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(dialog.font().bold());
-    EXPECT_FALSE(inputList()->isEnabled());
+    EXPECT_TRUE(inputList()->isEnabled());
 }
 
-TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisabled) {
+TEST_F(Dialog, FillingListsEveryDeviceInIdOrderAndSelectsStored) {
     midi.outputNames.clear();
     for (int i = 0; i < 30; ++i) midi.outputNames.push_back("Out " + std::to_string(i));
     midi.outputNames[7] = "";                     // a device without a name is still an entry
@@ -127,7 +127,7 @@ TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisable
         EXPECT_EQ(outputList()->currentIndex(), 25);
         EXPECT_EQ(items(inputList()), (QStringList{"In 0", "In 1", "In 2"}));
         EXPECT_EQ(inputList()->currentIndex(), 2);
-        EXPECT_FALSE(inputList()->isEnabled());
+        EXPECT_TRUE(inputList()->isEnabled());
         EXPECT_TRUE(outputList()->isEnabled());
         clickCancel();
     });
@@ -156,12 +156,15 @@ TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
     });
     EXPECT_EQ(state.setup.MidiOutDev, GetParam().expectOut);
     EXPECT_EQ(state.setup.MidiInDev, 1);
-    // The reset, then the route: the port itself is never closed.
-    ASSERT_EQ(midi.calls.size(), 2u);
+    // The reset, then the route: the port itself is never closed. The input is routed too.
+    ASSERT_EQ(midi.calls.size(), 3u);
     EXPECT_EQ(midi.calls[0].kind, Call::Reset);
     EXPECT_EQ(midi.calls[0].arg, static_cast<int>(old));
     EXPECT_EQ(midi.calls[1].kind, Call::Open);
     EXPECT_EQ(midi.calls[1].arg, GetParam().expectOut);
+    EXPECT_EQ(midi.calls[2].kind, Call::OpenInput);
+    EXPECT_EQ(midi.calls[2].arg, 1);
+    EXPECT_EQ(port.openInputDevice, 1);
     EXPECT_EQ(port.openDevice, GetParam().expectOut);
     EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::FilledHidden);
 }
@@ -280,9 +283,9 @@ TEST_F(Dialog, SelectionFollowsTheChosenNameNotItsPosition) {
     showAnd([&] { clickOk(); });  // nothing chosen: the port alone, no name kept
     EXPECT_EQ(state.setup.MidiOutDev, -1);
     EXPECT_EQ(state.devices.output, "");
-    ASSERT_FALSE(midi.calls.empty());
-    EXPECT_EQ(midi.calls.back().kind, Call::Open);
-    EXPECT_EQ(midi.calls.back().arg, -1);
+    ASSERT_EQ(midi.calls.size(), 3u);
+    EXPECT_EQ(midi.calls[1].kind, Call::Open);
+    EXPECT_EQ(midi.calls[1].arg, -1);
 }
 
 // Applying a setup: a stored name that is there wins and moves the stored position; a missing
@@ -294,30 +297,38 @@ TEST_F(Dialog, SelectStoredFindsNamesFirstAndSaysWhatTookAMissingOnesPlace) {
     state.setup.MidiOutDev = 2;
     state.setup.MidiInDev = 0;
     state.devices = {"Synth B", "Keys 2"};
-    EXPECT_EQ(dialog.selectStored(), "");
+    StoredDeviceNotes notes = dialog.selectStored();
+    EXPECT_EQ(notes.output, "");
+    EXPECT_EQ(notes.input, "");
     EXPECT_EQ(state.setup.MidiOutDev, 3);
     EXPECT_EQ(state.setup.MidiInDev, 2);
     EXPECT_EQ(outputList()->currentIndex(), 3);
     EXPECT_EQ(inputList()->currentIndex(), 2);
 
     state.setup.MidiOutDev = 1;
-    state.devices = {"Synth C", ""};
-    EXPECT_EQ(dialog.selectStored(),
-              "The MIDI output device \"Synth C\" of this setup is not there; \"New Port\", at "
-              "its place in the list, was opened instead.");
+    state.setup.MidiInDev = 0;
+    state.devices = {"Synth C", "Keys 9"};
+    notes = dialog.selectStored();
+    EXPECT_EQ(notes.output,
+              "The MIDI output device \"Synth C\" of this setup is not there; \"New Port\", at its "
+              "place in the list, was opened instead.");
+    EXPECT_EQ(notes.input,
+              "The MIDI input device \"Keys 9\" of this setup is not there; \"Keys 0\", at its "
+              "place in the list, was opened instead.");
     EXPECT_EQ(state.setup.MidiOutDev, 1);
     EXPECT_EQ(state.devices.output, "New Port");
+    EXPECT_EQ(state.devices.input, "Keys 0");
     EXPECT_EQ(outputList()->currentIndex(), 1);
 
     state.setup.MidiOutDev = 9;  // nothing there either: nothing to tell, the name stays
     state.devices = {"Synth C", ""};
-    EXPECT_EQ(dialog.selectStored(), "");
+    EXPECT_EQ(dialog.selectStored().output, "");
     EXPECT_EQ(state.devices.output, "Synth C");
     EXPECT_EQ(state.setup.MidiOutDev, 9);
 
     state.setup.MidiOutDev = 2;
     state.devices = {};
-    EXPECT_EQ(dialog.selectStored(), "");
+    EXPECT_EQ(dialog.selectStored().output, "");
     EXPECT_EQ(outputList()->currentIndex(), 2);
     EXPECT_TRUE(state.devices.empty());
     EXPECT_TRUE(midi.calls.empty());  // opening the port is the loader's step
@@ -352,7 +363,6 @@ TEST_F(Dialog, NoOutputDeviceIsToldAtEveryShowingAndOnceWhenApplyingAndListsNoIn
     dialog.selectStored();  // a loaded setup fills the dialog without showing it
     ASSERT_EQ(prompts.messages, std::vector<std::string>{kNoDeviceText});
     EXPECT_EQ(inputList()->count(), 0);
-    EXPECT_FALSE(inputList()->isEnabled());
     EXPECT_EQ(midi.inCountCalls, 0);
     dialog.selectStored();  // already said: not again
     EXPECT_EQ(prompts.messages.size(), 1u);
@@ -363,9 +373,11 @@ TEST_F(Dialog, NoOutputDeviceIsToldAtEveryShowingAndOnceWhenApplyingAndListsNoIn
     });
     EXPECT_EQ(state.setup.MidiOutDev, -1);
     EXPECT_EQ(state.setup.MidiInDev, -1);
-    ASSERT_EQ(midi.calls.size(), 1u);
+    ASSERT_EQ(midi.calls.size(), 2u);
     EXPECT_EQ(midi.calls[0].kind, Call::Open);
     EXPECT_EQ(midi.calls[0].arg, -1);  // the service's default device
+    EXPECT_EQ(midi.calls[1].kind, Call::OpenInput);
+    EXPECT_EQ(midi.calls[1].arg, -1);
     ASSERT_EQ(prompts.messages.size(), 3u);
     EXPECT_EQ(prompts.messages[1], kNoDeviceText);
     EXPECT_EQ(prompts.messages[2], "Fake MIDI error 2");

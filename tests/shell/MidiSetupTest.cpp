@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -104,9 +105,10 @@ TEST(MidiDevicesByName, ASavedDeviceIsOpenedByNameWhereverItStandsNow) {
     open(s, file);
     EXPECT_EQ(s.port.openDevice, 3);
     EXPECT_EQ(s.state.setup.MidiOutDev, 3);
-    ASSERT_FALSE(s.midi.calls.empty());
-    EXPECT_EQ(s.midi.calls.back().kind, Call::Open);
-    EXPECT_EQ(s.midi.calls.back().arg, 3);
+    const auto opened =
+        std::find_if(s.midi.calls.begin(), s.midi.calls.end(), [](const Call& c) { return c.kind == Call::Open; });
+    ASSERT_NE(opened, s.midi.calls.end());
+    EXPECT_EQ(opened->arg, 3);
     EXPECT_TRUE(s.prompts.messages.empty());
     EXPECT_EQ(control<QComboBox>(s.main->midiDeviceDialog(), "outputList")->currentText(), "Synth B");
 }

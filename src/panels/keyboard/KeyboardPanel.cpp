@@ -17,6 +17,7 @@
 #include "midi/MidiPort.h"
 #include "model/AppState.h"
 #include "model/KeyboardDefaults.h"
+#include "panels/keyboard/IncomingNotes.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyCodes.h"
 #include "panels/sliders/NumberText.h"
@@ -787,5 +788,14 @@ void KeyboardPanel::chooseSet(int set) {
     for (int i = 0; i < 16; ++i)
         octaveLabels_[static_cast<std::size_t>(i)]->setText(fromStd(plainText(12 * i + setup.KbdSetBase)));
 }
+
+// ---- incoming notes ----------------------------------------------------------------------
+
+void KeyboardPanel::receiveNote(int channel, int note, bool on) {
+    if (!incomingNotes_) incomingNotes_ = std::make_unique<IncomingNotes>(*this, env_.state);
+    incomingNotes_->noteChanged(channel, note, on);
+}
+
+bool KeyboardPanel::isLitByInput(int k) const { return incomingNotes_ && incomingNotes_->isLit(k); }
 
 }  // namespace zelk
