@@ -28,7 +28,6 @@
 
 using namespace zelk;
 using namespace zelk::test;
-using Call = RecordingMidiService::Call;
 
 namespace {
 
