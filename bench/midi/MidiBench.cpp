@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// MIDI output: the cost of one sendShortMessage through the RtMidi service to a JACK receiver,
-// the same message through RtMidi alone, and how many messages one JACK cycle carries to the
-// receiver. Starts its own JACK server (dummy driver, 512 frames at 48 kHz), as the tests do.
+// MIDI output: the cost of one sendShortMessage through the system service (ZELK's own JACK
+// client) to a JACK receiver, the same message through an RtMidi client for comparison, and how
+// many messages one JACK cycle carries to the receiver. Starts its own JACK server (dummy
+// driver, 512 frames at 48 kHz), as the tests do.
 //
-// Goal: the port and the service add less than 2 us per message over RtMidi itself
+// Goal: the port and the service take no more than 2 us per message over a plain RtMidi client
 // (compare BM_SendShortMessage_Jack with BM_RtMidiSendMessage_Jack).
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@
 #include <thread>
 
 #include "midi/MidiPort.h"
-#include "midi/RtMidiService.h"
+#include "midi/SystemMidiService.h"
 #include "support/JackServer.h"
 
 using namespace zelk;
@@ -76,7 +77,7 @@ struct CountingReceiver {
 struct Rig {
     test::JackServer server{"zelk-bench-midi"};
     std::unique_ptr<CountingReceiver> rx;
-    std::unique_ptr<RtMidiService> service;
+    std::unique_ptr<SystemMidiService> service;
     std::unique_ptr<MidiPort> port;
     std::unique_ptr<RtMidiOut> raw;  // RtMidi alone, connected to the same receiver
 };
@@ -221,7 +222,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    r.service = std::make_unique<RtMidiService>(MidiSystem::Jack);
+    r.service = std::make_unique<SystemMidiService>(MidiSystem::Jack);
     r.port = std::make_unique<MidiPort>(*r.service);
     r.port->onError = [](const std::string& t) { std::fprintf(stderr, "bench_midi: %s\n", t.c_str()); };
     int id = -1;

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The program's one MIDI output port. Every message any panel produces leaves through
-// sendShortMessage. Errors of open and close are reported through `onError` (the shell shows
-// them in a message box); failed sends are ignored.
+// The program's MIDI ports. Every message any panel produces leaves through
+// sendShortMessage; what arrives while an input device is open waits in input() for the GUI
+// thread. Errors of open and close are reported through `onError` (the shell shows them in a
+// message box); failed sends are ignored.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "midi/MidiInput.h"
 #include "midi/MidiService.h"
 
 namespace zelk {
@@ -47,14 +51,34 @@ constexpr int shortMsgLength(int status) {
 
 class MidiPort {
 public:
-    explicit MidiPort(MidiService& service) : service_(service) {}
+    explicit MidiPort(MidiService& service);
+    ~MidiPort();
+    MidiPort(const MidiPort&) = delete;
+    MidiPort& operator=(const MidiPort&) = delete;
 
+    // Routes the output to `deviceId`. The device open before hears the reset first; only the
+    // connection the service made for it is removed, the port and every other connection stay.
     void openOutput(std::int16_t deviceId);
+    // Resets the open device and removes the service's connection to it; nothing is sent after.
     void closeOutput();
     void sendShortMessage(int status, int data1, int data2);
+    // Panic: a note-off for every note this port has started and not ended, then the reset
+    // (sustain off and all notes off on every channel). The routing stays as it is.
+    void allNotesOff();
+    // After the service's change handler ran: a device that has gone (its destination or source
+    // left, the MIDI system stopped) is closed and reported once through onError.
+    void checkDevices();
+
+    // Routes the input from `deviceId`; from then on what arrives is kept in input(). An error
+    // the output's open just reported in the same words is not shown twice.
+    void openInput(std::int16_t deviceId);
+    // Removes the service's own input connection; nothing is kept after it.
+    void closeInput();
+    MidiInput& input() { return input_; }
 
     std::int16_t openDevice = kNoDevice;
     MidiService::Handle outputHandle = 0;
+    std::int16_t openInputDevice = kNoDevice;
 
     // Shows the service's text for a failed open or close; the operation waits for it.
     std::function<void(const std::string&)> onError;
@@ -65,8 +89,15 @@ public:
     MidiService& service() { return service_; }
 
 private:
-    void reportError(int code);
+    // Shows the text of `code` (unless it is `unlessText`) and returns it.
+    std::string reportError(int code, const std::string& unlessText = {});
+    void resetOpenDevice();
     MidiService& service_;
+    MidiInput input_;
+    std::atomic<bool> inputOpen_{false};
+    std::string lastOpenError_;  // the text the last openOutput showed, "" after a success
+    // The notes sent on and not yet off, per channel: bit n of heldNotes_[ch][n / 64].
+    std::array<std::array<std::uint64_t, 2>, 16> heldNotes_{};
 };
 
 }  // namespace zelk

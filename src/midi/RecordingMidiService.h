@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A MIDI service for tests and soaks: fake device lists, every call and message recorded
-// in order, opens and closes that fail with a chosen code on request.
+// in order, opens and closes that fail with a chosen code on request, and a device that goes
+// away on request (announceChange with outputState set).
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,15 +17,18 @@ namespace zelk {
 class RecordingMidiService : public MidiService {
 public:
     struct Call {
-        enum Kind { Open, ShortMessage, Reset, Close } kind;
-        int arg = 0;            // device id for Open, handle otherwise
+        enum Kind { Open, ShortMessage, Reset, Close, OpenInput, CloseInput } kind;
+        int arg = 0;            // device id for Open and OpenInput, handle otherwise
         std::uint32_t msg = 0;  // packed message for ShortMessage
     };
 
     std::vector<std::string> outputNames{"Fake Out A", "Fake Out B"};
     std::vector<std::string> inputNames{"Fake In A"};
-    int failOpen = 0;   // non-zero: the next opens return this code
-    int failClose = 0;  // non-zero: the next closes return this code
+    int failOpen = 0;       // non-zero: the next opens return this code
+    int failClose = 0;      // non-zero: the next closes return this code
+    int outputState = 0;    // what outputStatus answers: non-zero once the open device has gone
+    int failOpenInput = 0;  // non-zero: the next input opens return this code
+    int inputState = 0;     // what inputStatus answers
 
     std::vector<Call> calls;
     int outCountCalls = 0;  // enumerations of the output devices (one per dialog filling)
@@ -58,6 +64,31 @@ public:
         return failClose;
     }
     std::string errorText(int code) override { return "Fake MIDI error " + std::to_string(code); }
+    int outputStatus(Handle) override { return outputState; }
+    void setChangeHandler(std::function<void()> handler) override { changeHandler_ = std::move(handler); }
+
+    // As the MIDI system's own thread would: tells the receiver that something has changed.
+    void announceChange() {
+        if (changeHandler_) changeHandler_();
+    }
+    bool hasChangeHandler() const { return static_cast<bool>(changeHandler_); }
+
+    int openInput(int id) override {
+        calls.push_back({Call::OpenInput, id, 0});
+        return failOpenInput;
+    }
+    int closeInput() override {
+        calls.push_back({Call::CloseInput, 0, 0});
+        return 0;
+    }
+    int inputStatus() override { return inputState; }
+    void setInputHandler(InputHandler handler) override { inputHandler_ = std::move(handler); }
+    // As the MIDI system's thread would: one message arrives at the input port.
+    void injectInput(std::initializer_list<unsigned char> bytes) {
+        const std::vector<unsigned char> message(bytes);
+        if (inputHandler_) inputHandler_(message.data(), message.size());
+    }
+    bool hasInputHandler() const { return static_cast<bool>(inputHandler_); }
 
     // The messages sent so far, each as its three bytes.
     std::vector<std::array<int, 3>> messages() const {
@@ -74,6 +105,8 @@ private:
         return id >= 0 && id < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(id)] : std::string();
     }
     Handle lastHandle_ = 0;
+    std::function<void()> changeHandler_;
+    InputHandler inputHandler_;
 };
 
 }  // namespace zelk

@@ -4,6 +4,7 @@
 // One instance lives for the whole run; it is handed to whoever needs it (no global).
 #include <string>
 
+#include "model/SetupFile.h"
 #include "model/SetupRecord.h"
 
 namespace zelk {
@@ -14,6 +15,9 @@ inline constexpr const char* kTab = "\t";
 
 struct AppState {
     SetupRecord setup;
+    // The names of the chosen MIDI devices, kept beside the record's positions and saved in the
+    // setup file's trailer; empty until a device is chosen or a setup names one.
+    DeviceNames devices;
     std::string fileName;   // full path of the current setup file
     std::string fileTitle;  // its last component
     std::string fileDir;    // its folder, ending with the separator

@@ -249,9 +249,92 @@ void readBoundsHeader(Reader& r) {
 
 std::string systemError(int err) { return std::strerror(err); }
 
+// ---------------------------------------------------------------- the trailer
+
+bool isUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t more = 0;
+        char32_t c = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= more) return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const auto n = static_cast<unsigned char>(s[i + k]);
+            if ((n & 0xC0) != 0x80) return false;
+            c = (c << 6) | (n & 0x3F);
+        }
+        // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+        if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+void appendLe(Bytes& out, std::uint32_t v, int size) {
+    for (int k = 0; k < size; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+void appendTrailer(Bytes& out, const DeviceNames& names) {
+    auto fits = [](const std::string& name) { return name.size() <= kMaxTextBytes ? name : std::string(); };
+    const std::string output = fits(names.output), input = fits(names.input);
+    if (output.empty() && input.empty()) return;
+    out.insert(out.end(), std::begin(kTrailerMarker), std::end(kTrailerMarker));
+    appendLe(out, kTrailerVersion, 2);
+    appendLe(out, static_cast<std::uint32_t>(2 + output.size() + 2 + input.size()), 4);
+    for (const std::string* name : {&output, &input}) {
+        appendLe(out, static_cast<std::uint32_t>(name->size()), 2);
+        out.insert(out.end(), name->begin(), name->end());
+    }
+}
+
+std::uint32_t readLe(const std::uint8_t* p, int size) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < size; ++k) v |= std::uint32_t{p[k]} << (8 * k);
+    return v;
+}
+
+// The names of a tail that is exactly one trailer of version 1, else none.
+DeviceNames readTrailer(std::span<const std::uint8_t> tail) {
+    if (tail.size() < kTrailerHeaderSize) return {};
+    if (!std::equal(std::begin(kTrailerMarker), std::end(kTrailerMarker), tail.begin(),
+                    [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; }))
+        return {};
+    if (readLe(tail.data() + 8, 2) != kTrailerVersion) return {};
+    const std::size_t length = readLe(tail.data() + 10, 4);
+    if (length != tail.size() - kTrailerHeaderSize) return {};
+    std::span<const std::uint8_t> rest = tail.subspan(kTrailerHeaderSize);
+    DeviceNames names;
+    for (std::string* name : {&names.output, &names.input}) {
+        if (rest.size() < 2) return {};
+        const std::size_t n = readLe(rest.data(), 2);
+        if (rest.size() - 2 < n) return {};
+        name->assign(reinterpret_cast<const char*>(rest.data() + 2), n);
+        if (!isUtf8(*name)) return {};
+        rest = rest.subspan(2 + n);
+    }
+    if (!rest.empty()) return {};
+    return names;
+}
+
 }  // namespace
 
-Result<Bytes> encodeSetup(const SetupRecord& rec) {
+Result<Bytes> encodeSetup(const SetupRecord& rec, const DeviceNames& names) {
     std::size_t textBytes = rec.BoardText.size();
     for (const PanelRecord& p : rec.Panels) {
         for (const std::string& c : p.comments) textBytes += c.size();
@@ -302,10 +385,12 @@ Result<Bytes> encodeSetup(const SetupRecord& rec) {
     w.u8(rec.ShowPanels);
     w.u8(rec.UpdateOpt);
     w.i16(rec.ScrollAlways);
-    return w.take();
+    Bytes out = w.take();
+    appendTrailer(out, names);
+    return out;
 }
 
-Result<SetupRecord> decodeSetup(std::span<const std::uint8_t> bytes) {
+Result<SetupRecord> decodeSetup(std::span<const std::uint8_t> bytes, DeviceNames* names) {
     Result<SetupRecord> result{SetupRecord{}};
     SetupRecord& rec = result.value();
     Reader r(bytes);
@@ -328,6 +413,7 @@ Result<SetupRecord> decodeSetup(std::span<const std::uint8_t> bytes) {
     r.u8(rec.UpdateOpt, {"UpdateOpt"});
     r.i16(rec.ScrollAlways, {"ScrollAlways"});
     if (r.error()) return *r.error();
+    if (names) *names = readTrailer(bytes.subspan(r.pos()));
     return result;
 }
 
@@ -403,13 +489,13 @@ Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t
     return Status::success();
 }
 
-Status writeSetupFile(const std::string& path, const SetupRecord& rec) {
-    Result<Bytes> bytes = encodeSetup(rec);
+Status writeSetupFile(const std::string& path, const SetupRecord& rec, const DeviceNames& names) {
+    Result<Bytes> bytes = encodeSetup(rec, names);
     if (!bytes) return Error{"Cannot save \"" + path + "\": " + bytes.message()};
     return writeFileAtomically(path, bytes.value());
 }
 
-Result<SetupRecord> readSetupFile(const std::string& path) {
+Result<SetupRecord> readSetupFile(const std::string& path, DeviceNames* names) {
     auto failed = [&](const std::string& why) { return Error{"Cannot open \"" + path + "\": " + why}; };
     // Non-blocking, so that opening a FIFO or a device returns at once; its type is then
     // checked before anything is read, and only regular files are.
@@ -427,15 +513,16 @@ Result<SetupRecord> readSetupFile(const std::string& path) {
     }
     // Regular files never block; reads go back to normal blocking mode.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Nothing beyond the longest possible record is ever read.
+    // Nothing beyond the longest possible record and trailer is ever read.
+    constexpr std::size_t kMostRead = kMaxSetupFileSize + kMaxTrailerSize;
     Bytes data;
     const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
-    data.resize(std::min(size, kMaxSetupFileSize));
+    data.resize(std::min(size, kMostRead));
     std::size_t done = 0;
     for (;;) {
         if (done == data.size()) {
-            if (done >= kMaxSetupFileSize || size != 0) break;
-            data.resize(std::min(kMaxSetupFileSize, done + 65536));  // size unknown (/proc and the like)
+            if (done >= kMostRead || size != 0) break;
+            data.resize(std::min(kMostRead, done + 65536));  // size unknown (/proc and the like)
         }
         const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
         if (n < 0) {
@@ -450,7 +537,7 @@ Result<SetupRecord> readSetupFile(const std::string& path) {
     ::close(fd);
     data.resize(done);
 
-    Result<SetupRecord> rec = decodeSetup(data);
+    Result<SetupRecord> rec = decodeSetup(data, names);
     if (!rec) return Error{"Cannot read \"" + path + "\": " + rec.message(), rec.error().offset};
     return rec;
 }

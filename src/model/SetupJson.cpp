@@ -342,7 +342,7 @@ void writeLayout(std::string& out, const Json& v, int indent) {
 
 }  // namespace
 
-Json setupToJson(const SetupRecord& rec) {
+Json setupToJson(const SetupRecord& rec, const DeviceNames& names) {
     Json j;
     j["MidiInDev"] = rec.MidiInDev;
     j["MidiOutDev"] = rec.MidiOutDev;
@@ -360,12 +360,22 @@ Json setupToJson(const SetupRecord& rec) {
     j["ShowPanels"] = rec.ShowPanels;
     j["UpdateOpt"] = rec.UpdateOpt;
     j["ScrollAlways"] = rec.ScrollAlways;
+    if (!names.output.empty()) j["MidiOutName"] = names.output;
+    if (!names.input.empty()) j["MidiInName"] = names.input;
     return j;
 }
 
-Result<SetupRecord> setupFromJson(const Json& doc, const SetupRecord& base) {
+Result<SetupRecord> setupFromJson(const Json& doc, const SetupRecord& base, DeviceNames* names) {
     Result<SetupRecord> result{base};
     SetupRecord& r = result.value();
+    DeviceNames found;
+    auto deviceName = [](std::string& into) {
+        return [&into](const Json& v, const std::string& p) {
+            readText(v, p, into);
+            if (into.size() > kMaxTextBytes)
+                fail(p, "is " + std::to_string(into.size()) + " bytes long; a device name has at most 65535.");
+        };
+    };
     try {
         readObject(doc, "",
                    {
@@ -380,21 +390,24 @@ Result<SetupRecord> setupFromJson(const Json& doc, const SetupRecord& base) {
                        {"ShowPanels", intInto(r.ShowPanels)},
                        {"UpdateOpt", intInto(r.UpdateOpt)},
                        {"ScrollAlways", truthInto(r.ScrollAlways)},
+                       {"MidiOutName", deviceName(found.output)},
+                       {"MidiInName", deviceName(found.input)},
                    });
     } catch (const FieldError& e) {
         return Error{e.message};
     }
+    if (names) *names = std::move(found);
     return result;
 }
 
-std::string dumpSetupJson(const SetupRecord& rec) {
+std::string dumpSetupJson(const SetupRecord& rec, const DeviceNames& names) {
     std::string out;
-    writeLayout(out, setupToJson(rec), 0);
+    writeLayout(out, setupToJson(rec, names), 0);
     out += '\n';
     return out;
 }
 
-Result<SetupRecord> parseSetupJson(std::string_view text, const SetupRecord& base) {
+Result<SetupRecord> parseSetupJson(std::string_view text, const SetupRecord& base, DeviceNames* names) {
     Json doc;
     try {
         doc = Json::parse(text);
@@ -405,7 +418,7 @@ Result<SetupRecord> parseSetupJson(std::string_view text, const SetupRecord& bas
         }
         return Error{"This is not valid JSON: " + excerpt(what, 300)};
     }
-    return setupFromJson(doc, base);
+    return setupFromJson(doc, base, names);
 }
 
 }  // namespace zelk

@@ -32,7 +32,10 @@ constexpr const char* kUsage =
     "\n"
     "The JSON keys are the field names of the setup record (MidiInDev, MidiOutDev, Panels, KbdEvents,\n"
     "KeyMap, KbdSetBase, BoardText, ShowPanels, UpdateOpt, ScrollAlways); numbers are as stored in\n"
-    "the file (truth values -1 and 0). dump followed by build gives back the same file.\n"
+    "the file (truth values -1 and 0). Two more keys, which may be left out, hold the names of the\n"
+    "chosen MIDI devices that ZELK keeps after the record: MidiOutName and MidiInName (texts, as\n"
+    "the MIDI system names the ports; ZELK opens a device by its name when it is there, else by\n"
+    "its position). dump followed by build gives back the same file.\n"
     "Exit status: 0 on success, 1 on any error.\n";
 
 // One line on standard error. File names come from the user and may hold control characters:
@@ -58,17 +61,18 @@ int failure(const std::string& message) {
 
 int usageError(const std::string& what) { return failure(what + " Run zelk-setup --help for the usage."); }
 
-int writeSetup(const std::string& path, const SetupRecord& rec) {
-    const Status s = writeSetupFile(path, rec);
+int writeSetup(const std::string& path, const SetupRecord& rec, const DeviceNames& names = {}) {
+    const Status s = writeSetupFile(path, rec, names);
     return s.ok() ? 0 : failure(s.message());
 }
 
 int runDefaultsCommand(const std::string& file) { return writeSetup(file, defaultSavedSetup()); }
 
 int runDumpCommand(const std::string& file) {
-    const Result<SetupRecord> rec = readSetupFile(file);
+    DeviceNames names;
+    const Result<SetupRecord> rec = readSetupFile(file, &names);
     if (!rec) return failure(rec.message());
-    const std::string text = dumpSetupJson(rec.value());
+    const std::string text = dumpSetupJson(rec.value(), names);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         return failure(std::string("Cannot write to standard output: ") + std::strerror(errno) + ".");
     }
@@ -93,9 +97,10 @@ int runBuildCommand(const std::string& jsonPath, const std::string& file) {
         text = buf.str();
     }
     const std::string source = jsonPath == "-" ? std::string("standard input") : "\"" + jsonPath + "\"";
-    const Result<SetupRecord> rec = parseSetupJson(text, defaultSavedSetup());
+    DeviceNames names;
+    const Result<SetupRecord> rec = parseSetupJson(text, defaultSavedSetup(), &names);
     if (!rec) return failure(source + ": " + rec.message());
-    return writeSetup(file, rec.value());
+    return writeSetup(file, rec.value(), names);
 }
 
 }  // namespace

@@ -100,6 +100,17 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
 
     // MIDI errors of open and close are shown in a plain box; the operation waits for it.
     port_.onError = [this](const std::string& text) { prompts_.message(text); };
+    // The service's news comes on its own thread; it is looked at here, once per burst.
+    port_.service().setChangeHandler([this, pending = midiChangePending_] {
+        if (pending->exchange(true)) return;
+        QMetaObject::invokeMethod(this, &MainWindow::midiDevicesChanged, Qt::QueuedConnection);
+    });
+    // Input wakes the window once per batch; the panels never hear from the MIDI thread.
+    port_.input().setWake(
+        [this] { QMetaObject::invokeMethod(this, &MainWindow::midiInputArrived, Qt::QueuedConnection); });
+    inputTick_.setSingleShot(true);
+    connect(&inputTick_, &QTimer::timeout, this, &MainWindow::applyMidiInput);
+    env_.showMessage = [this](const std::string& text) { prompts_.message(text); };
     showAbout = [](QWidget* p) {
         AboutWindow about(p);
         about.exec();
@@ -127,7 +138,11 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
     applyHeight();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Each waits for a call under way; none comes after.
+    port_.service().setChangeHandler({});
+    port_.input().setWake({});
+}
 
 void MainWindow::buildButtonArea() {
     buttonArea_ = new QWidget(this);
@@ -271,6 +286,14 @@ void MainWindow::buildMenus() {
     autoNoteAction_ =
         addMenuAction(settings, QStringLiteral("autoNoteAction"), tr("Auto note on"),
                       tr("Send a note-on before and a note-off after the controllers a slider or pad sends"), true);
+    settings->addSeparator();
+    // From every window, the panels' too. F12 is a key no default key map plays, and it needs
+    // no modifier: Ctrl and Alt play and hold on the keyboard panel.
+    allNotesOffAction_ = addMenuAction(
+        settings, QStringLiteral("allNotesOffAction"), tr("All Notes Off"),
+        tr("End every note ZELK holds and reset all 16 channels, without touching the connections (F12)"));
+    allNotesOffAction_->setShortcut(QKeySequence(Qt::Key_F12));
+    allNotesOffAction_->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu* about = menuBar()->addMenu(tr("About"));
     aboutAction_ = addMenuAction(about, QStringLiteral("aboutAction"), tr("About Brondavel"),
@@ -294,6 +317,7 @@ void MainWindow::connectOptions() {
     connect(openBoardAction_, &QAction::triggered, this, [this] { board_.open(); });
     connect(clearBoardButton_, &QAbstractButton::clicked, this, [this] { board_.clear(); });
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAboutModal);
+    connect(allNotesOffAction_, &QAction::triggered, this, &MainWindow::allNotesOff);
 
     // Panel switches: the check box is the state; the menu mark, the record and the window follow.
     for (int i = 0; i < kPanelCount; ++i) {
@@ -453,7 +477,47 @@ MidiDeviceDialog& MainWindow::midiDeviceDialog() {
 
 void MainWindow::showMidiDeviceDialog() { midiDeviceDialog().showModal(); }
 
-void MainWindow::selectStoredDevices() { midiDeviceDialog().selectStored(); }
+StoredDeviceNotes MainWindow::selectStoredDevices() { return midiDeviceDialog().selectStored(); }
+
+void MainWindow::allNotesOff() {
+    // The keyboard's own note-offs first, so that it holds nothing afterwards either.
+    if (env_.keys) env_.keys->releasePcKeys();
+    port_.allNotesOff();
+}
+
+namespace {
+// The input tick: at most this many milliseconds between batches of a burst (about one paint).
+constexpr qint64 kInputTickMs = 10;
+}  // namespace
+
+void MainWindow::midiInputArrived() {
+    if (inputTick_.isActive()) return;
+    const qint64 since = inputClock_.isValid() ? inputClock_.elapsed() : kInputTickMs;
+    if (since >= kInputTickMs)
+        applyMidiInput();
+    else
+        inputTick_.start(static_cast<int>(kInputTickMs - since));
+}
+
+void MainWindow::applyMidiInput() {
+    inputClock_.start();
+    const MidiInput::Batch batch = port_.input().take();
+    for (const MidiInput::ControlChange& c : batch.controls) {
+        const bool learned = std::any_of(panels_.begin(), panels_.end(), [&](const auto& panel) {
+            return panel->learnControlChange(c.channel, c.controller);
+        });
+        if (learned) continue;
+        for (const auto& panel : panels_) panel->receiveControlChange(c.channel, c.controller, c.value);
+    }
+    for (const MidiInput::Note& n : batch.notes)
+        for (const auto& panel : panels_) panel->receiveNote(n.channel, n.note, n.on);
+}
+
+void MainWindow::midiDevicesChanged() {
+    midiChangePending_->store(false);
+    port_.checkDevices();
+    if (midiDeviceDialog_) midiDeviceDialog_->refreshLists();
+}
 
 void MainWindow::showAboutModal() { showAbout(this); }
 
@@ -465,6 +529,7 @@ void MainWindow::setPanelCaption(int i, const QString& caption) {
 void MainWindow::closeEvent(QCloseEvent* e) {
     // Nothing is saved and nothing is asked: the output is reset and closed, and the program ends.
     port_.closeOutput();
+    port_.closeInput();
     ended_ = true;
     e->accept();
     quitApp();

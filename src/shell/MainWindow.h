@@ -4,8 +4,11 @@
 // the nine panel switches and the global options. The panels read the options from its
 // controls at the moment of each event (MainOptions). Its height is held at
 // buttonAreaHeight; closing it closes the MIDI output and ends the program.
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "model/SetupRecord.h"
 #include "shell/CopyBoard.h"
+#include "shell/MidiDeviceDialog.h"
 #include "shell/RecentSetups.h"
 #include "ui/PanelEnv.h"
 #include "ui/PanelWindow.h"
@@ -25,7 +29,6 @@ class QAbstractButton;
 namespace zelk {
 
 class MidiPort;
-class MidiDeviceDialog;
 class Prompts;
 struct AppState;
 
@@ -71,10 +74,16 @@ public:
     PanelWindow& panelWindow(int panelIndex) { return *panels_.at(static_cast<std::size_t>(panelIndex)); }
     PanelEnv& panelEnv() { return env_; }
 
-    // The MIDI device setup dialog: shown modally, or its lists set from the record.
+    // The MIDI device setup dialog: shown modally, or its lists set from the record (see
+    // MidiDeviceDialog::selectStored for what is returned).
     MidiDeviceDialog& midiDeviceDialog();
     void showMidiDeviceDialog();
-    void selectStoredDevices();
+    StoredDeviceNotes selectStoredDevices();
+    // "All Notes Off" (Settings menu, F12 from any window): lets go of what the PC
+    // keys hold, then ends every note ZELK holds and resets the device; the routing stays.
+    void allNotesOff();
+    // True while a batch of input waits for the next input tick.
+    bool midiInputWaiting() const { return inputTick_.isActive(); }
     void showAboutModal();
 
     // The caption setTitles gives panel i; it is set again whenever the panel is shown, since
@@ -107,6 +116,14 @@ private:
     // An item of `menu` whose tool tip and status tip are `tip`.
     QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, const QString& tip,
                            bool checkable = false);
+    // On the GUI thread, after the MIDI service said that ports went away or the system stopped.
+    void midiDevicesChanged();
+    // On the GUI thread, after input arrived: applies it now, or at the next input tick when the
+    // last batch was applied less than a tick ago, so that a burst costs one batch per tick.
+    void midiInputArrived();
+    // Hands the batch of input to the panels: each Control Change to a panel learning one, else
+    // to every panel; each note to every panel.
+    void applyMidiInput();
 
     AppState& state_;
     MidiPort& port_;
@@ -148,10 +165,15 @@ private:
     QAction* updateAlwaysAction_ = nullptr;
     QAction* updateOnReleaseAction_ = nullptr;
     QAction* autoNoteAction_ = nullptr;
+    QAction* allNotesOffAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
 
-    // Made on first use and kept: its lists stay filled between showings.
+    // Made on first use and kept.
     std::unique_ptr<MidiDeviceDialog> midiDeviceDialog_;
+    // Set while a midiDevicesChanged is on its way, so that a burst of news runs it once.
+    std::shared_ptr<std::atomic<bool>> midiChangePending_ = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer inputClock_;  // since the last batch of input was applied
+    QTimer inputTick_;
 };
 
 }  // namespace zelk

@@ -37,6 +37,42 @@ void fitPopup(QComboBox* combo) {
 // Selects `pos` when the list has that entry, else nothing; the stored value is left alone.
 void selectPosition(QComboBox* combo, int pos) { combo->setCurrentIndex(pos >= 0 && pos < combo->count() ? pos : -1); }
 
+int positionOf(const QComboBox* combo, const std::string& name) {
+    return combo->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+// Selects the device called `name` when there is one; a list without it shows nothing chosen.
+// Without a name, the position decides.
+void selectByName(QComboBox* combo, const std::string& name, int pos) {
+    if (name.empty())
+        selectPosition(combo, pos);
+    else
+        combo->setCurrentIndex(positionOf(combo, name));
+}
+
+std::string chosenName(const QComboBox* combo) {
+    return combo->currentIndex() >= 0 ? combo->currentText().toStdString() : std::string();
+}
+
+// The stored device of one list, by name first: see selectStored. Returns the note for the user.
+std::string selectStoredDevice(QComboBox* combo, std::int16_t& position, std::string& name, const char* kind) {
+    const int found = name.empty() ? -1 : positionOf(combo, name);
+    if (found >= 0) {
+        position = static_cast<std::int16_t>(found);
+        combo->setCurrentIndex(found);
+        return {};
+    }
+    // A setup without names keeps none: saved again, it is the same file.
+    selectPosition(combo, position);
+    if (combo->currentIndex() < 0 || name.empty()) return {};
+    const std::string there = chosenName(combo);
+    const std::string note = std::string("The MIDI ") + kind + " device \"" + name.substr(0, 80) +
+                             "\" of this setup is not there; \"" + there.substr(0, 80) +
+                             "\", at its place in the list, was opened instead.";
+    name = there;
+    return note;
+}
+
 }  // namespace
 
 MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& prompts, QWidget* parent)
@@ -87,9 +123,6 @@ MidiDeviceDialog::MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& pro
 
     connect(okButton_, &QPushButton::clicked, this, &MidiDeviceDialog::applyChoice);
     connect(cancelButton_, &QPushButton::clicked, this, &MidiDeviceDialog::discardChoice);
-
-    // MIDI input is not read; its list is only shown and its position stored.
-    inputList_->setEnabled(false);
 }
 
 void MidiDeviceDialog::centreOnScreen() {
@@ -101,7 +134,7 @@ void MidiDeviceDialog::centreOnScreen() {
     move(s.x() + twipsToPx(left), s.y() + twipsToPx(top));
 }
 
-void MidiDeviceDialog::fill() {
+void MidiDeviceDialog::fill(bool tellWhenEmpty) {
     centreOnScreen();
     outputList_->clear();
     inputList_->clear();
@@ -110,39 +143,56 @@ void MidiDeviceDialog::fill() {
     if (n >= 1) {
         // Every device is listed; a position in the list is the service's device id.
         for (int id = 0; id < n; ++id) outputList_->addItem(QString::fromStdString(service.outName(id)));
-        selectPosition(outputList_, appState_.setup.MidiOutDev);
+        selectByName(outputList_, appState_.devices.output, appState_.setup.MidiOutDev);
         const int m = service.inCount();
         for (int id = 0; id < m; ++id) inputList_->addItem(QString::fromStdString(service.inName(id)));
-        selectPosition(inputList_, appState_.setup.MidiInDev);
+        selectByName(inputList_, appState_.devices.input, appState_.setup.MidiInDev);
         fitPopup(outputList_);
         fitPopup(inputList_);
-    } else {
+    } else if (tellWhenEmpty) {
         prompts_.message(tr("Unable to find a MIDI device. If you don't have%1a MIDI card, you must install a virtual "
                             "loopback device%1such as 'Parro's Loopback and Parro's Midi Cable")
                              .arg(QLatin1String(kCrLf))
                              .toStdString());
     }
-    inputList_->setEnabled(false);
     state_ = State::FilledHidden;
 }
 
 void MidiDeviceDialog::showModal() {
-    if (state_ == State::NotFilled) fill();
+    fill(true);
     state_ = State::FilledShown;
     exec();
 }
 
-void MidiDeviceDialog::selectStored() {
-    if (state_ == State::NotFilled) fill();
-    selectPosition(outputList_, appState_.setup.MidiOutDev);
-    selectPosition(inputList_, appState_.setup.MidiInDev);
+StoredDeviceNotes MidiDeviceDialog::selectStored() {
+    // A dialog already filled has said once that there is no device.
+    fill(state_ == State::NotFilled);
+    SetupRecord& setup = appState_.setup;
+    StoredDeviceNotes notes;
+    notes.output = selectStoredDevice(outputList_, setup.MidiOutDev, appState_.devices.output, "output");
+    notes.input = selectStoredDevice(inputList_, setup.MidiInDev, appState_.devices.input, "input");
+    return notes;
+}
+
+void MidiDeviceDialog::refreshLists() {
+    if (state_ != State::FilledShown) return;
+    const std::string output = chosenName(outputList_), input = chosenName(inputList_);
+    const int outputAt = outputList_->currentIndex(), inputAt = inputList_->currentIndex();
+    fill(false);
+    // Unnamed entries keep their place; named ones are looked up.
+    selectByName(outputList_, output, outputAt);
+    selectByName(inputList_, input, inputAt);
+    state_ = State::FilledShown;
 }
 
 void MidiDeviceDialog::applyChoice() {
     appState_.setup.MidiOutDev = static_cast<std::int16_t>(outputList_->currentIndex());
     appState_.setup.MidiInDev = static_cast<std::int16_t>(inputList_->currentIndex());
-    // Reopens even the device already open: the reset stops every sounding note.
+    appState_.devices.output = chosenName(outputList_);
+    appState_.devices.input = chosenName(inputList_);
+    // Routes even to the device already open: the reset stops every sounding note.
     port_.openOutput(appState_.setup.MidiOutDev);
+    port_.openInput(appState_.setup.MidiInDev);
     state_ = State::FilledHidden;
     done(QDialog::Accepted);
 }

@@ -1,18 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MIDI device setup dialog: lists the service's output and input devices, stores the
-// chosen positions in the setup and reopens the output port on Ok.
+// chosen positions and names in the setup and routes the output port on Ok.
 //
 // Three states: not filled (at start and after Cancel), filled and hidden (after Ok, or
-// after selectStored() without showing), filled and shown (modal). Filling asks the
-// service for its devices; a filled dialog is not filled again until a Cancel discards it.
+// after selectStored() without showing), filled and shown (modal). Every showing and every
+// selectStored() fills the lists afresh from the service, so that ports that came or went
+// since show as they are; the selection follows the chosen device's name, not its position.
 #include <QDialog>
+#include <string>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace zelk {
+
+// What the user is to be told after a setup's devices are opened: which port took a missing
+// one's place, for the output and for the input ("" for nothing to tell).
+struct StoredDeviceNotes {
+    std::string output;
+    std::string input;
+};
 
 struct AppState;
 class MidiPort;
@@ -25,11 +34,16 @@ public:
 
     MidiDeviceDialog(AppState& state, MidiPort& port, Prompts& prompts, QWidget* parent = nullptr);
 
-    // Fills the dialog if it is not filled, then shows it modally until Ok or Cancel.
+    // Fills the dialog, then shows it modally until Ok or Cancel. With no device at all, says so.
     void showModal();
-    // After a setup file is loaded: fills the dialog without showing it if it is not filled,
-    // then selects the stored MidiOutDev and MidiInDev in the lists.
-    void selectStored();
+    // When a setup is applied: fills the dialog without showing it and selects the stored
+    // devices, each by its stored name when the list has it (the stored position then follows
+    // it), else by the stored position (a stored name then follows what is there, and the user
+    // is to be told once the device is open). A setup without names gets none.
+    StoredDeviceNotes selectStored();
+    // While shown: reads the lists again, keeping the selection by name (a device that has
+    // gone leaves nothing selected).
+    void refreshLists();
 
     State state() const { return state_; }
 
@@ -38,9 +52,10 @@ public slots:
     void reject() override;
 
 private:
-    void fill();
+    // Reads both lists from the service; `tellWhenEmpty`: say so when there is no device.
+    void fill(bool tellWhenEmpty);
     void centreOnScreen();
-    // Ok: stores the chosen positions and reopens the output port.
+    // Ok: stores the chosen positions and names and routes the output and the input.
     void applyChoice();
     // Cancel: stores nothing, leaves the port alone and empties the lists.
     void discardChoice();

@@ -66,8 +66,13 @@ void storeWindowsInSetup(MainWindow& main) {
 
 void applySetup(MainWindow& main) {
     AppState& state = main.state();
-    main.selectStoredDevices();
-    main.port().openOutput(state.setup.MidiOutDev);
+    // The lists as they are now: a stored name that is there picks its device wherever it stands.
+    const StoredDeviceNotes notes = main.selectStoredDevices();
+    MidiPort& port = main.port();
+    port.openOutput(state.setup.MidiOutDev);
+    if (!notes.output.empty() && port.openDevice == state.setup.MidiOutDev) main.prompts().message(notes.output);
+    port.openInput(state.setup.MidiInDev);
+    if (!notes.input.empty() && port.openInputDevice == state.setup.MidiInDev) main.prompts().message(notes.input);
     main.setShowToolbars(state.setup.ShowPanels != 0);
     main.setUpdateOption(state.setup.UpdateOpt != 0);
     main.setUpdateAlways(isTrue(state.setup.ScrollAlways));
@@ -94,9 +99,10 @@ void applySetup(MainWindow& main) {
 }
 
 bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error) {
+    DeviceNames devices;
     Result<SetupRecord> rec = [&] {
         WaitCursor wait;
-        return readSetupFile(path);
+        return readSetupFile(path, &devices);
     }();
     if (!rec) {
         error = rec.message();
@@ -105,6 +111,7 @@ bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error
     WaitCursor wait;
     AppState& state = main.state();
     state.setup = std::move(rec.value());
+    state.devices = std::move(devices);
     state.fileName = path;
     applySetup(main);
     main.recentSetups().add(path);
@@ -147,7 +154,7 @@ void saveSetup(MainWindow& main) {
     Status saved = [&] {
         WaitCursor wait;
         storeWindowsInSetup(main);
-        return writeSetupFile(*chosen, state.setup);
+        return writeSetupFile(*chosen, state.setup, state.devices);
     }();
     if (!saved) {
         main.prompts().message(QCoreApplication::translate("SetupCommands", "The setup could not be saved. %1")

@@ -9,7 +9,8 @@ namespace zelk {
 
 class MainWindow;
 
-// The two commands of the File menu and the load/save buttons.
+// The two commands of the File menu and the load/save buttons. Save writes the names of the
+// chosen devices after the record when there are any.
 void openSetup(MainWindow& main);
 void saveSetup(MainWindow& main);
 
@@ -20,15 +21,17 @@ bool openSetupFile(MainWindow& main, const std::string& path);
 // be loaded is taken off the list.
 void openRecentSetup(MainWindow& main, const std::string& path);
 
-// Reads `path` and, if it holds a whole setup, applies it, makes it the current file and puts
-// it at the top of the recent setups. Otherwise returns false with the reason in `error`, and
-// nothing has changed.
+// Reads `path` (and the device names after the record) and, if it holds a whole setup, applies it, makes it the current
+// file and puts it at the top of the recent setups. Otherwise returns false with the reason in `error`, and nothing has
+// changed.
 bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error);
 
 // Copies the open slider and pad panels and three options into the record.
 void storeWindowsInSetup(MainWindow& main);
-// Pushes the record into the MIDI dialog, the MIDI output, the options and the panels,
-// then names the file in the captions.
+// Pushes the record into the MIDI dialog (which reads the current device lists and finds the
+// stored devices by name first), the MIDI output and input, the options and the panels, then
+// names the file in the captions. A stored device that is missing, whose place another one took, is
+// opened with a word to the user.
 void applySetup(MainWindow& main);
 // Captions of the main window and the nine panels, each after `prefix`.
 void setTitles(MainWindow& main, const std::string& prefix);

@@ -38,6 +38,8 @@ public:
     // Windows virtual-key code and modifier state (bit 0 Shift, bit 1 Ctrl, bit 2 Alt).
     virtual void pcKeyDown(int keyCode, int shift) = 0;
     virtual void pcKeyUp(int keyCode, int shift) = 0;
+    // Lets go of everything the PC keys hold (notes, the Ctrl-played key, the Alt sustain).
+    virtual void releasePcKeys() {}
 };
 
 struct PanelEnv {
@@ -50,6 +52,8 @@ struct PanelEnv {
     // Unchecks the main window's switch of panel `panelIndex` (its handler hides the panel and
     // clears is_open). A panel closed by the window system calls it; may be empty.
     std::function<void(int panelIndex)> uncheckPanelSwitch;
+    // Shows a message in a plain box (the main window's prompts); may be empty.
+    std::function<void(const std::string& text)> showMessage;
 };
 
 }  // namespace zelk

@@ -21,6 +21,16 @@ public:
     virtual void setToolStripVisible(bool /*visible*/) {}
     // The top-level window, for show, hide and captions.
     virtual QWidget* widget() = 0;
+
+    // What arrives at ZELK's input, handed on by the shell on the GUI thread. A Control Change
+    // on the panel's channel for one of its controllers moves that control as the user would,
+    // but sends nothing.
+    virtual void receiveControlChange(int /*channel*/, int /*controller*/, int /*value*/) {}
+    // A panel waiting to learn a controller takes the Control Change instead: true when it did
+    // (then no panel is moved by it).
+    virtual bool learnControlChange(int /*channel*/, int /*controller*/) { return false; }
+    // A note began or ended.
+    virtual void receiveNote(int /*channel*/, int /*note*/, bool /*on*/) {}
 };
 
 }  // namespace zelk

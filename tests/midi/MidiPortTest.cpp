@@ -43,37 +43,39 @@ TEST(MidiPort, RequestWatchSeesEveryMessageAsAskedForBeforeTheChecks) {
     EXPECT_EQ(svc.messages(), (std::vector<std::array<int, 3>>{{0xB2, 5, 127}}));
 }
 
-TEST(MidiPort, ReopenResetsClosesThenOpensEvenOnTheSameDevice) {
+// The port is routed anew, never closed in between: the service keeps its port and every
+// connection but its own.
+TEST(MidiPort, ReopenResetsThenRoutesWithoutACloseEvenOnTheSameDevice) {
     RecordingMidiService svc;
     MidiPort port(svc);
     port.openOutput(1);
+    const auto first = static_cast<int>(port.outputHandle);
     port.openOutput(1);
-    ASSERT_EQ(svc.calls.size(), 4u);
+    port.openOutput(0);
+    ASSERT_EQ(svc.calls.size(), 5u);
     EXPECT_EQ(svc.calls[1].kind, RecordingMidiService::Call::Reset);
-    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Close);
-    EXPECT_EQ(svc.calls[3].kind, RecordingMidiService::Call::Open);
-    EXPECT_EQ(port.openDevice, 1);
+    EXPECT_EQ(svc.calls[1].arg, first);
+    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Open);
+    EXPECT_EQ(svc.calls[2].arg, 1);
+    EXPECT_EQ(svc.calls[3].kind, RecordingMidiService::Call::Reset);
+    EXPECT_EQ(svc.calls[4].kind, RecordingMidiService::Call::Open);
+    EXPECT_EQ(svc.calls[4].arg, 0);
+    EXPECT_EQ(port.openDevice, 0);
 }
 
-TEST(MidiPort, FailingCloseStillOpensFailingOpenLeavesNothingOpen) {
+TEST(MidiPort, FailingOpenLeavesNothingOpenAndIsReported) {
     RecordingMidiService svc;
     MidiPort port(svc);
     std::vector<std::string> shown;
     port.onError = [&](const std::string& t) { shown.push_back(t); };
     port.openOutput(0);
-    svc.failClose = 7;
-    port.openOutput(1);
-    EXPECT_EQ(port.openDevice, 1);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Fake MIDI error 7");
-    svc.failClose = 0;
     svc.failOpen = 4;
-    port.openOutput(0);
+    port.openOutput(1);
     EXPECT_EQ(port.openDevice, kNoDevice);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], "Fake MIDI error 4");
+    EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 4"});
     svc.clear();
     port.sendShortMessage(0x90, 60, 100);
+    port.closeOutput();
     EXPECT_TRUE(svc.calls.empty());
 }
 
@@ -140,4 +142,133 @@ TEST(MidiPort, ShownErrorTextIsCutTo255BytesOnACharacterBoundary) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], std::string(254, 'x'));
     EXPECT_EQ(shown[1], std::string(255, 'y'));
+}
+
+// Panic: every note the port started and did not end gets its note-off, then the reset; the
+// routing is left alone.
+TEST(MidiPort, AllNotesOffEndsTheHeldNotesThenResetsWithoutRerouting) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    port.openOutput(1);
+    port.sendShortMessage(0x90, 60, 100);  // held
+    port.sendShortMessage(0x93, 127, 1);   // held, channel 4, the top note
+    port.sendShortMessage(0x90, 62, 90);
+    port.sendShortMessage(0x80, 62, 0);  // ended by a note-off
+    port.sendShortMessage(0x91, 0, 20);
+    port.sendShortMessage(0x91, 0, 0);     // ended by a note-on of velocity 0
+    port.sendShortMessage(0xB0, 64, 127);  // a controller holds no note
+    svc.clear();
+    port.allNotesOff();
+    EXPECT_EQ(svc.messages(), (std::vector<std::array<int, 3>>{{0x80, 60, 0}, {0x83, 127, 0}}));
+    ASSERT_EQ(svc.calls.size(), 3u);
+    EXPECT_EQ(svc.calls[2].kind, RecordingMidiService::Call::Reset);
+    EXPECT_EQ(port.openDevice, 1);
+
+    // Nothing is held any more; a reopen's reset forgets too.
+    svc.clear();
+    port.allNotesOff();
+    ASSERT_EQ(svc.calls.size(), 1u);
+    EXPECT_EQ(svc.calls[0].kind, RecordingMidiService::Call::Reset);
+    port.sendShortMessage(0x95, 40, 1);
+    port.openOutput(0);
+    svc.clear();
+    port.allNotesOff();
+    EXPECT_TRUE(svc.messages().empty());
+
+    // Closed: nothing at all.
+    port.closeOutput();
+    svc.clear();
+    port.allNotesOff();
+    EXPECT_TRUE(svc.calls.empty());
+}
+
+// A device that has gone is closed and reported once; a check while all is well does nothing.
+TEST(MidiPort, CheckDevicesClosesAGoneDeviceAndReportsItOnce) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    std::vector<std::string> shown;
+    port.onError = [&](const std::string& t) { shown.push_back(t); };
+    port.checkDevices();  // nothing open
+    port.openOutput(1);
+    svc.clear();
+    port.checkDevices();
+    EXPECT_TRUE(svc.calls.empty());
+    EXPECT_EQ(port.openDevice, 1);
+
+    svc.outputState = 3;
+    port.checkDevices();
+    port.checkDevices();
+    EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 3"});
+    EXPECT_EQ(port.openDevice, kNoDevice);
+    ASSERT_EQ(svc.calls.size(), 1u);  // no reset towards a device that is not there
+    EXPECT_EQ(svc.calls[0].kind, RecordingMidiService::Call::Close);
+    port.sendShortMessage(0x90, 60, 100);
+    EXPECT_TRUE(svc.messages().empty());
+}
+
+// What arrives is kept only while an input device is open; the routing goes through the service.
+TEST(MidiPort, InputIsKeptOnlyWhileAnInputDeviceIsOpen) {
+    RecordingMidiService svc;
+    {
+        MidiPort port(svc);
+        ASSERT_TRUE(svc.hasInputHandler());
+        svc.injectInput({0xB0, 7, 1});
+        EXPECT_TRUE(port.input().take().empty());
+        port.openInput(2);
+        ASSERT_EQ(svc.calls.size(), 1u);
+        EXPECT_EQ(svc.calls[0].kind, RecordingMidiService::Call::OpenInput);
+        EXPECT_EQ(svc.calls[0].arg, 2);
+        EXPECT_EQ(port.openInputDevice, 2);
+        svc.injectInput({0xB0, 7, 2});
+        EXPECT_EQ(port.input().take().controls, (std::vector<MidiInput::ControlChange>{{0, 7, 2}}));
+        svc.injectInput({0xB0, 7, 3});
+        port.closeInput();
+        EXPECT_EQ(svc.calls.back().kind, RecordingMidiService::Call::CloseInput);
+        EXPECT_EQ(port.openInputDevice, kNoDevice);
+        EXPECT_TRUE(port.input().take().empty());  // what came before the close is dropped too
+        svc.injectInput({0xB0, 7, 4});
+        EXPECT_TRUE(port.input().take().empty());
+        svc.clear();
+        port.closeInput();  // not open: nothing to do
+        EXPECT_TRUE(svc.calls.empty());
+    }
+    EXPECT_FALSE(svc.hasInputHandler());  // a port that is gone is not called
+}
+
+TEST(MidiPort, InputErrorsAreShownOnceAndAGoneSourceIsReported) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    std::vector<std::string> shown;
+    port.onError = [&](const std::string& t) { shown.push_back(t); };
+    svc.failOpen = 1;
+    svc.failOpenInput = 1;
+    port.openOutput(0);
+    port.openInput(0);  // the same words as the output's: said once
+    EXPECT_EQ(shown, std::vector<std::string>{"Fake MIDI error 1"});
+    EXPECT_EQ(port.openInputDevice, kNoDevice);
+    svc.failOpen = 0;
+    port.openOutput(0);
+    svc.failOpenInput = 1;
+    port.openInput(0);  // the output is fine now: the input's failure is its own news
+    EXPECT_EQ(shown.size(), 2u);
+
+    svc.failOpenInput = 0;
+    port.openInput(1);
+    svc.inputState = 8;
+    port.checkDevices();
+    port.checkDevices();
+    EXPECT_EQ(shown.back(), "Fake MIDI error 8");
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(port.openInputDevice, kNoDevice);
+    EXPECT_EQ(port.openDevice, 0);  // the output is not touched
+
+    // A stopped system is said once for both.
+    port.openInput(1);
+    svc.outputState = 4;
+    svc.inputState = 4;
+    port.checkDevices();
+    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown.back(), "Fake MIDI error 4");
+    EXPECT_EQ(port.openDevice, kNoDevice);
+    EXPECT_EQ(port.openInputDevice, kNoDevice);
 }

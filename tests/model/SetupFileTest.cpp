@@ -186,6 +186,149 @@ TEST(SetupFileRoundTrip, BytesAfterTheRecordAreIgnored) {
     }
 }
 
+// ------------------------------------------------------------------- device names after the record
+
+Bytes trailerOf(const std::string& output, const std::string& input) {
+    Bytes t{'Z', 'E', 'L', 'K', 'D', 'E', 'V', 'S', 1, 0};
+    const std::size_t length = 2 + output.size() + 2 + input.size();
+    for (int k = 0; k < 4; ++k) t.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
+    for (const std::string* name : {&output, &input}) {
+        t.push_back(static_cast<std::uint8_t>(name->size() & 0xFF));
+        t.push_back(static_cast<std::uint8_t>(name->size() >> 8));
+        t.insert(t.end(), name->begin(), name->end());
+    }
+    return t;
+}
+
+TEST(SetupFileDeviceNames, TrailerFollowsTheRecordAndComesBack) {
+    const SetupRecord rec = test::randomSetup(7);
+    const Bytes record = encodeOk(rec);
+    const DeviceNames names{"fluidsynth:midi_00", "Keystation 61 \xC3\xA9:port 1"};
+    const Result<Bytes> withNames = encodeSetup(rec, names);
+    ASSERT_TRUE(withNames.ok());
+    // The record exactly as without names, then the trailer, byte for byte.
+    Bytes expected = record;
+    const Bytes trailer = trailerOf(names.output, names.input);
+    expected.insert(expected.end(), trailer.begin(), trailer.end());
+    EXPECT_EQ(withNames.value(), expected);
+
+    DeviceNames back{"stale", "stale"};
+    const Result<SetupRecord> decoded = decodeSetup(withNames.value(), &back);
+    ASSERT_TRUE(decoded.ok()) << decoded.message();
+    EXPECT_EQ(decoded.value(), rec);
+    EXPECT_EQ(back, names);
+    // A reader of the record alone gets the same record.
+    EXPECT_EQ(decodeOk(withNames.value()), rec);
+
+    // One name alone is kept too; the other comes back empty.
+    for (const DeviceNames& one : {DeviceNames{"out only", ""}, DeviceNames{"", "in only"}}) {
+        const Bytes b = encodeSetup(rec, one).value();
+        EXPECT_EQ(b.size(), record.size() + 14 + 4 + one.output.size() + one.input.size());
+        DeviceNames got;
+        ASSERT_TRUE(decodeSetup(b, &got).ok());
+        EXPECT_EQ(got, one);
+    }
+}
+
+TEST(SetupFileDeviceNames, NoNamesWriteExactlyTheRecord) {
+    const SetupRecord rec = defaultSavedSetup();
+    EXPECT_EQ(encodeSetup(rec, DeviceNames{}).value(), test::fixtureBytes("defaults.stp"));
+    // A name too long for its 2-byte length is left out rather than cut.
+    EXPECT_EQ(encodeSetup(rec, DeviceNames{std::string(70000, 'n'), ""}).value(), test::fixtureBytes("defaults.stp"));
+}
+
+// Any tail that is not exactly one good trailer loads the record as before, with no names.
+TEST(SetupFileDeviceNames, ForeignTruncatedOrCorruptTailsLoadTheRecordWithoutNames) {
+    const Bytes record = test::fixtureBytes("reference.stp");
+    const SetupRecord expected = decodeOk(record);
+    const Bytes good = trailerOf("synth:in", "keys:out");
+    std::vector<std::pair<std::string, Bytes>> tails = {
+        {"none", {}},
+        {"text", Bytes{'o', 'l', 'd', ' ', 't', 'a', 'i', 'l'}},
+        {"marker alone", Bytes(good.begin(), good.begin() + 8)},
+        {"other marker",
+         [&] {
+             Bytes t = good;
+             t[3] = 'X';
+             return t;
+         }()},
+        {"version 2",
+         [&] {
+             Bytes t = good;
+             t[8] = 2;
+             return t;
+         }()},
+        {"length one too long",
+         [&] {
+             Bytes t = good;
+             ++t[10];
+             return t;
+         }()},
+        {"length one too short",
+         [&] {
+             Bytes t = good;
+             --t[10];
+             return t;
+         }()},
+        {"name longer than the trailer",
+         [&] {
+             Bytes t = good;
+             t[14] = 200;
+             return t;
+         }()},
+        {"bad UTF-8", trailerOf("synth\xC3", "keys")},
+        {"overlong UTF-8", trailerOf("\xC0\xAF", "")},
+        {"a byte after it",
+         [&] {
+             Bytes t = good;
+             t.push_back(0);
+             return t;
+         }()},
+        {"twice",
+         [&] {
+             Bytes t = good;
+             t.insert(t.end(), good.begin(), good.end());
+             return t;
+         }()},
+    };
+    for (std::size_t cut = 1; cut < good.size(); ++cut)
+        tails.emplace_back("cut to " + std::to_string(cut),
+                           Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+    for (const auto& [what, tail] : tails) {
+        SCOPED_TRACE(what);
+        Bytes file = record;
+        file.insert(file.end(), tail.begin(), tail.end());
+        DeviceNames names{"stale", "stale"};
+        const Result<SetupRecord> r = decodeSetup(file, &names);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(r.value(), expected);
+        EXPECT_TRUE(names.empty()) << names.output << " / " << names.input;
+    }
+    // The good one, for contrast.
+    Bytes file = record;
+    file.insert(file.end(), good.begin(), good.end());
+    DeviceNames names;
+    ASSERT_TRUE(decodeSetup(file, &names).ok());
+    EXPECT_EQ(names, (DeviceNames{"synth:in", "keys:out"}));
+}
+
+TEST(SetupFileDeviceNames, FilesKeepThem) {
+    test::ScratchDir dir;
+    const std::string path = dir / "named.stp";
+    const SetupRecord rec = test::randomSetup(9);
+    const DeviceNames names{"a2j:Synth [24] (playback): Synth", "ZELK In"};
+    ASSERT_TRUE(writeSetupFile(path, rec, names).ok());
+    DeviceNames back;
+    const Result<SetupRecord> r = readSetupFile(path, &back);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r.value(), rec);
+    EXPECT_EQ(back, names);
+    // A file that cannot be read leaves the caller's names alone.
+    DeviceNames untouched{"kept", ""};
+    EXPECT_FALSE(readSetupFile(dir / "missing.stp", &untouched).ok());
+    EXPECT_EQ(untouched.output, "kept");
+}
+
 // ------------------------------------------------------------------- text limit
 
 TEST(SetupFileText, LongestTextFits) {

@@ -134,6 +134,46 @@ TEST(SetupJson, ValuesAreTakenAsStored) {
     EXPECT_EQ(r.MidiOutDev, 32767);
 }
 
+// The device names follow the record's fields, only when there are any, and read back; a
+// document without them gives none.
+TEST(SetupJson, DeviceNamesFollowTheRecordAndMayBeLeftOut) {
+    const SetupRecord rec = test::randomSetup(5);
+    const DeviceNames names{"fluidsynth:midi_00", "Keys \xE2\x82\xAC:out"};
+    const Json j = setupToJson(rec, names);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : j.items()) keys.push_back(k);
+    ASSERT_EQ(keys.size(), 12u);
+    EXPECT_EQ(keys[9], "ScrollAlways");
+    EXPECT_EQ(keys[10], "MidiOutName");
+    EXPECT_EQ(keys[11], "MidiInName");
+    EXPECT_EQ(j["MidiOutName"], names.output);
+
+    DeviceNames back{"stale", "stale"};
+    const Result<SetupRecord> r = parseSetupJson(dumpSetupJson(rec, names), startupSetup(), &back);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r.value(), rec);
+    EXPECT_EQ(back, names);
+
+    EXPECT_EQ(setupToJson(rec, DeviceNames{"", "only in"}).count("MidiOutName"), 0u);
+    EXPECT_EQ(dumpSetupJson(rec, DeviceNames{}), dumpSetupJson(rec));
+    back = {"stale", "stale"};
+    ASSERT_TRUE(parseSetupJson(R"({"MidiOutDev": 3, "MidiInName": "keys:out"})", defaultSavedSetup(), &back).ok());
+    EXPECT_EQ(back, (DeviceNames{"", "keys:out"}));
+    // Without a place for the names they are still accepted.
+    EXPECT_EQ(parseOk(R"({"MidiOutName": "synth:in"})"), defaultSavedSetup());
+
+    for (const char* bad : {R"({"MidiOutName": 5})", R"({"MidiInName": ["x"]})"}) {
+        SCOPED_TRACE(bad);
+        const Result<SetupRecord> e = parseSetupJson(bad, defaultSavedSetup(), &back);
+        ASSERT_FALSE(e.ok());
+        EXPECT_THAT(e.message(), HasSubstr("it must be a text"));
+    }
+    const std::string tooLong = R"({"MidiOutName": ")" + std::string(65536, 'n') + "\"}";
+    const Result<SetupRecord> e = parseSetupJson(tooLong, defaultSavedSetup(), &back);
+    ASSERT_FALSE(e.ok());
+    EXPECT_THAT(e.message(), HasSubstr("MidiOutName is 65536 bytes long"));
+}
+
 TEST(SetupJson, BadDocumentsSayWhatIsWrong) {
     struct Case {
         const char* json;

@@ -81,6 +81,34 @@ TEST(ZelkSetupCli, DumpThenBuildGivesTheSameBytes) {
     }
 }
 
+// The names of the chosen devices ride along: dump shows them, build writes them back.
+TEST(ZelkSetupCli, DumpAndBuildCarryTheDeviceNames) {
+    test::ScratchDir dir;
+    const std::string in = dir / "named.stp", json = dir / "named.json", out = dir / "named-2.stp";
+    const DeviceNames names{"fluidsynth:midi_00", "Keystation:out \xC3\xA9"};
+    const Bytes bytes = encodeSetup(test::randomSetup(6), names).value();
+    test::writeBytes(in, bytes);
+    const RunResult dump = zelkSetup(dir, "dump " + in);
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_THAT(dump.out, HasSubstr("\"MidiOutName\": \"fluidsynth:midi_00\""));
+    EXPECT_THAT(dump.out, HasSubstr("\"MidiInName\": \"Keystation:out \xC3\xA9\""));
+    test::writeBytes(json, Bytes(dump.out.begin(), dump.out.end()));
+    const RunResult build = zelkSetup(dir, "build " + json + " " + out);
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_EQ(test::readBytes(out), bytes);
+
+    const RunResult named =
+        zelkSetup(dir, "build - " + out + " <<'EOF'\n{\"MidiOutDev\": 1, \"MidiOutName\": \"synth:in\"}\nEOF\n");
+    ASSERT_EQ(named.status, 0) << named.err;
+    SetupRecord expected = defaultSavedSetup();
+    expected.MidiOutDev = 1;
+    EXPECT_EQ(test::readBytes(out), encodeSetup(expected, DeviceNames{"synth:in", ""}).value());
+
+    const RunResult help = zelkSetup(dir, "--help");
+    EXPECT_THAT(help.out, HasSubstr("MidiOutName"));
+    EXPECT_THAT(help.out, HasSubstr("MidiInName"));
+}
+
 TEST(ZelkSetupCli, BuildReadsStandardInput) {
     test::ScratchDir dir;
     const RunResult r = zelkSetup(dir, "build - " + (dir / "x.stp").string() + " <<'EOF'\n{\"MidiOutDev\": 2}\nEOF\n");

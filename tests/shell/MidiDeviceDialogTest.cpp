@@ -105,10 +105,10 @@ TEST_F(Dialog, ControlsTextsAndPlacesInTwips) {
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(dialog.font().bold());
-    EXPECT_FALSE(inputList()->isEnabled());
+    EXPECT_TRUE(inputList()->isEnabled());
 }
 
-TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisabled) {
+TEST_F(Dialog, FillingListsEveryDeviceInIdOrderAndSelectsStored) {
     midi.outputNames.clear();
     for (int i = 0; i < 30; ++i) midi.outputNames.push_back("Out " + std::to_string(i));
     midi.outputNames[7] = "";                     // a device without a name is still an entry
@@ -127,14 +127,14 @@ TEST_F(Dialog, FillingListsEveryDeviceInIdOrderSelectsStoredAndKeepsInputDisable
         EXPECT_EQ(outputList()->currentIndex(), 25);
         EXPECT_EQ(items(inputList()), (QStringList{"In 0", "In 1", "In 2"}));
         EXPECT_EQ(inputList()->currentIndex(), 2);
-        EXPECT_FALSE(inputList()->isEnabled());
+        EXPECT_TRUE(inputList()->isEnabled());
         EXPECT_TRUE(outputList()->isEnabled());
         clickCancel();
     });
     EXPECT_TRUE(prompts.messages.empty());
 }
 
-// Ok stores both positions and reopens the port, also on the device that is already open.
+// Ok stores both positions and routes the port anew, also to the device that is already open.
 struct OkCase {
     const char* name;
     int pickOut;  // -1: leave the preselection
@@ -156,12 +156,15 @@ TEST_P(DialogOk, StoresPositionsAndReopensThePort) {
     });
     EXPECT_EQ(state.setup.MidiOutDev, GetParam().expectOut);
     EXPECT_EQ(state.setup.MidiInDev, 1);
+    // The reset, then the route: the port itself is never closed. The input is routed too.
     ASSERT_EQ(midi.calls.size(), 3u);
     EXPECT_EQ(midi.calls[0].kind, Call::Reset);
     EXPECT_EQ(midi.calls[0].arg, static_cast<int>(old));
-    EXPECT_EQ(midi.calls[1].kind, Call::Close);
-    EXPECT_EQ(midi.calls[2].kind, Call::Open);
-    EXPECT_EQ(midi.calls[2].arg, GetParam().expectOut);
+    EXPECT_EQ(midi.calls[1].kind, Call::Open);
+    EXPECT_EQ(midi.calls[1].arg, GetParam().expectOut);
+    EXPECT_EQ(midi.calls[2].kind, Call::OpenInput);
+    EXPECT_EQ(midi.calls[2].arg, 1);
+    EXPECT_EQ(port.openInputDevice, 1);
     EXPECT_EQ(port.openDevice, GetParam().expectOut);
     EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::FilledHidden);
 }
@@ -196,7 +199,8 @@ TEST_F(Dialog, EscapeDiscardsLikeCancel) {
     EXPECT_EQ(dialog.state(), MidiDeviceDialog::State::NotFilled);
 }
 
-// The three states: which steps fill the dialog from the service, and where they end.
+// The three states, and how often the lists are read: at every showing and every selection
+// of the stored devices.
 enum Step { ShowOk, ShowCancel, Select };
 struct StateCase {
     const char* name;
@@ -206,7 +210,7 @@ struct StateCase {
 };
 struct DialogStates : Dialog, ::testing::WithParamInterface<StateCase> {};
 
-TEST_P(DialogStates, FillOnlyWhenNotFilled) {
+TEST_P(DialogStates, EveryShowingAndSelectionReadsTheLists) {
     for (Step s : GetParam().steps) {
         if (s == Select) {
             dialog.selectStored();
@@ -225,27 +229,132 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, DialogStates,
     ::testing::Values(StateCase{"Start", {}, S::NotFilled, 0}, StateCase{"Select", {Select}, S::FilledHidden, 1},
                       StateCase{"Ok", {ShowOk}, S::FilledHidden, 1}, StateCase{"Cancel", {ShowCancel}, S::NotFilled, 1},
-                      StateCase{"OkOk", {ShowOk, ShowOk}, S::FilledHidden, 1},
-                      StateCase{"SelectSelectOk", {Select, Select, ShowOk}, S::FilledHidden, 1},
-                      StateCase{"OkCancel", {ShowOk, ShowCancel}, S::NotFilled, 1},
-                      StateCase{"OkCancelSelect", {ShowOk, ShowCancel, Select}, S::FilledHidden, 2},
+                      StateCase{"OkOk", {ShowOk, ShowOk}, S::FilledHidden, 2},
+                      StateCase{"SelectSelectOk", {Select, Select, ShowOk}, S::FilledHidden, 3},
+                      StateCase{"OkCancel", {ShowOk, ShowCancel}, S::NotFilled, 2},
+                      StateCase{"OkCancelSelect", {ShowOk, ShowCancel, Select}, S::FilledHidden, 3},
                       StateCase{"CancelCancel", {ShowCancel, ShowCancel}, S::NotFilled, 2}),
     [](const auto& i) { return std::string(i.param.name); });
 
-TEST_F(Dialog, NewDevicesShowOnlyAfterCancelDiscardedTheFilledDialog) {
+// A device that came after an Ok shows at the next showing, without a Cancel in between; one
+// that went is gone from it.
+TEST_F(Dialog, EveryShowingListsTheDevicesAsTheyAreNow) {
     showAnd([&] { clickOk(); });
     midi.outputNames.push_back("Late Out");
-    showAnd([&] {
-        EXPECT_EQ(items(outputList()), (QStringList{"Fake Out A", "Fake Out B"}));
-        clickCancel();
-    });
+    midi.inputNames.push_back("Late In");
     showAnd([&] {
         EXPECT_EQ(items(outputList()), (QStringList{"Fake Out A", "Fake Out B", "Late Out"}));
+        EXPECT_EQ(items(inputList()), (QStringList{"Fake In A", "Late In"}));
+        clickOk();
+    });
+    midi.outputNames.erase(midi.outputNames.begin() + 1);
+    showAnd([&] {
+        EXPECT_EQ(items(outputList()), (QStringList{"Fake Out A", "Late Out"}));
         clickCancel();
     });
 }
 
-TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
+// Ok keeps the names of the chosen devices beside their positions; the next showing selects
+// by the name wherever it stands now, and nothing when it is not there.
+TEST_F(Dialog, SelectionFollowsTheChosenNameNotItsPosition) {
+    midi.outputNames = {"ZELK Out", "Synth A", "Synth B"};
+    midi.inputNames = {"Keys 1", "Keys 2"};
+    showAnd([&] {
+        outputList()->setCurrentIndex(2);
+        inputList()->setCurrentIndex(1);
+        clickOk();
+    });
+    EXPECT_EQ(state.setup.MidiOutDev, 2);
+    EXPECT_EQ(state.devices.output, "Synth B");
+    EXPECT_EQ(state.devices.input, "Keys 2");
+
+    midi.outputNames = {"ZELK Out", "New Port", "Synth A", "Synth B"};  // one more before it
+    showAnd([&] {
+        EXPECT_EQ(outputList()->currentText(), "Synth B");
+        EXPECT_EQ(outputList()->currentIndex(), 3);
+        clickCancel();
+    });
+    midi.outputNames = {"ZELK Out", "Synth A", "Other"};  // gone; another took its place
+    showAnd([&] {
+        EXPECT_EQ(outputList()->currentIndex(), -1);
+        clickCancel();
+    });
+    midi.clear();
+    showAnd([&] { clickOk(); });  // nothing chosen: the port alone, no name kept
+    EXPECT_EQ(state.setup.MidiOutDev, -1);
+    EXPECT_EQ(state.devices.output, "");
+    ASSERT_EQ(midi.calls.size(), 3u);
+    EXPECT_EQ(midi.calls[1].kind, Call::Open);
+    EXPECT_EQ(midi.calls[1].arg, -1);
+}
+
+// Applying a setup: a stored name that is there wins and moves the stored position; a missing
+// one falls back to the position, and the note says what took its place; a setup without names
+// gets none.
+TEST_F(Dialog, SelectStoredFindsNamesFirstAndSaysWhatTookAMissingOnesPlace) {
+    midi.outputNames = {"ZELK Out", "New Port", "Synth A", "Synth B"};
+    midi.inputNames = {"Keys 0", "Keys 1", "Keys 2"};
+    state.setup.MidiOutDev = 2;
+    state.setup.MidiInDev = 0;
+    state.devices = {"Synth B", "Keys 2"};
+    StoredDeviceNotes notes = dialog.selectStored();
+    EXPECT_EQ(notes.output, "");
+    EXPECT_EQ(notes.input, "");
+    EXPECT_EQ(state.setup.MidiOutDev, 3);
+    EXPECT_EQ(state.setup.MidiInDev, 2);
+    EXPECT_EQ(outputList()->currentIndex(), 3);
+    EXPECT_EQ(inputList()->currentIndex(), 2);
+
+    state.setup.MidiOutDev = 1;
+    state.setup.MidiInDev = 0;
+    state.devices = {"Synth C", "Keys 9"};
+    notes = dialog.selectStored();
+    EXPECT_EQ(notes.output,
+              "The MIDI output device \"Synth C\" of this setup is not there; \"New Port\", at its "
+              "place in the list, was opened instead.");
+    EXPECT_EQ(notes.input,
+              "The MIDI input device \"Keys 9\" of this setup is not there; \"Keys 0\", at its "
+              "place in the list, was opened instead.");
+    EXPECT_EQ(state.setup.MidiOutDev, 1);
+    EXPECT_EQ(state.devices.output, "New Port");
+    EXPECT_EQ(state.devices.input, "Keys 0");
+    EXPECT_EQ(outputList()->currentIndex(), 1);
+
+    state.setup.MidiOutDev = 9;  // nothing there either: nothing to tell, the name stays
+    state.devices = {"Synth C", ""};
+    EXPECT_EQ(dialog.selectStored().output, "");
+    EXPECT_EQ(state.devices.output, "Synth C");
+    EXPECT_EQ(state.setup.MidiOutDev, 9);
+
+    state.setup.MidiOutDev = 2;
+    state.devices = {};
+    EXPECT_EQ(dialog.selectStored().output, "");
+    EXPECT_EQ(outputList()->currentIndex(), 2);
+    EXPECT_TRUE(state.devices.empty());
+    EXPECT_TRUE(midi.calls.empty());  // opening the port is the loader's step
+}
+
+// While the dialog is up, news from the MIDI system reads the lists again; the user's
+// selection stays on its name.
+TEST_F(Dialog, RefreshWhileShownKeepsTheSelectionByName) {
+    midi.outputNames = {"ZELK Out", "Synth A", "Synth B"};
+    showAnd([&] {
+        outputList()->setCurrentIndex(2);
+        midi.outputNames = {"ZELK Out", "Synth B"};
+        dialog.refreshLists();
+        EXPECT_EQ(items(outputList()), (QStringList{"ZELK Out", "Synth B"}));
+        EXPECT_EQ(outputList()->currentText(), "Synth B");
+        midi.outputNames = {"ZELK Out"};
+        dialog.refreshLists();
+        EXPECT_EQ(outputList()->currentIndex(), -1);
+        clickCancel();
+    });
+    const int readings = midi.outCountCalls;
+    dialog.refreshLists();  // not shown: nothing to do
+    EXPECT_EQ(midi.outCountCalls, readings);
+}
+
+TEST_F(Dialog, NoOutputDeviceIsToldAtEveryShowingAndOnceWhenApplyingAndListsNoInputs) {
     midi.outputNames.clear();
     midi.inputNames = {"In 0"};
     midi.failOpen = 2;
@@ -254,27 +363,29 @@ TEST_F(Dialog, NoOutputDeviceShowsTheMessageOncePerFillingAndListsNoInputs) {
     dialog.selectStored();  // a loaded setup fills the dialog without showing it
     ASSERT_EQ(prompts.messages, std::vector<std::string>{kNoDeviceText});
     EXPECT_EQ(inputList()->count(), 0);
-    EXPECT_FALSE(inputList()->isEnabled());
     EXPECT_EQ(midi.inCountCalls, 0);
+    dialog.selectStored();  // already said: not again
+    EXPECT_EQ(prompts.messages.size(), 1u);
 
-    showAnd([&] {  // already filled: no second message
+    showAnd([&] {  // every showing reads the lists, and says so again
         EXPECT_EQ(outputList()->count(), 0);
         clickOk();
     });
     EXPECT_EQ(state.setup.MidiOutDev, -1);
     EXPECT_EQ(state.setup.MidiInDev, -1);
-    ASSERT_EQ(midi.calls.size(), 1u);
+    ASSERT_EQ(midi.calls.size(), 2u);
     EXPECT_EQ(midi.calls[0].kind, Call::Open);
     EXPECT_EQ(midi.calls[0].arg, -1);  // the service's default device
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1], "Fake MIDI error 2");
+    EXPECT_EQ(midi.calls[1].kind, Call::OpenInput);
+    EXPECT_EQ(midi.calls[1].arg, -1);
+    ASSERT_EQ(prompts.messages.size(), 3u);
+    EXPECT_EQ(prompts.messages[1], kNoDeviceText);
+    EXPECT_EQ(prompts.messages[2], "Fake MIDI error 2");
     EXPECT_EQ(port.openDevice, kNoDevice);
 
-    showAnd([&] { clickCancel(); });  // still filled: no message
-    EXPECT_EQ(prompts.messages.size(), 2u);
-    showAnd([&] { clickCancel(); });  // filled afresh: the message again
-    ASSERT_EQ(prompts.messages.size(), 3u);
-    EXPECT_EQ(prompts.messages[2], kNoDeviceText);
+    showAnd([&] { clickCancel(); });
+    ASSERT_EQ(prompts.messages.size(), 4u);
+    EXPECT_EQ(prompts.messages[3], kNoDeviceText);
 }
 
 // A stored position without an entry selects nothing and stays stored until Ok.
@@ -319,14 +430,14 @@ TEST_F(Dialog, FillingCentresTheDialogOnTheScreen) {
     EXPECT_EQ(dialog.pos(), screen.topLeft() + QPoint(twipsToPx(left), twipsToPx(top)));
 }
 
-TEST_F(Dialog, SelectStoredAfterALoadSelectsTheNewPositionsWithoutRefilling) {
+TEST_F(Dialog, SelectStoredAfterALoadReadsTheListsAgainAndSelectsTheNewPositions) {
     midi.outputNames = {"A", "B", "C"};
     midi.inputNames = {"I0", "I1"};
     dialog.selectStored();
     state.setup.MidiOutDev = 2;
     state.setup.MidiInDev = 1;
     dialog.selectStored();
-    EXPECT_EQ(midi.outCountCalls, 1);
+    EXPECT_EQ(midi.outCountCalls, 2);
     EXPECT_EQ(outputList()->currentIndex(), 2);
     EXPECT_EQ(inputList()->currentIndex(), 1);
     EXPECT_FALSE(dialog.isVisible());

@@ -175,6 +175,21 @@ bool JackServer::hasPort(const std::string& fullName) const {
     return found;
 }
 
+std::vector<std::string> JackServer::connections(const std::string& fullName) const {
+    std::vector<std::string> names;
+    jack_client_t* c = openClient(name_, "zelk-test-look");
+    if (!c) return names;
+    if (const jack_port_t* port = jack_port_by_name(c, fullName.c_str())) {
+        if (const char** list = jack_port_get_all_connections(c, port)) {
+            for (const char** p = list; *p; ++p) names.emplace_back(*p);
+            jack_free(list);
+        }
+    }
+    jack_client_close(c);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 JackReceiver::JackReceiver(const std::string& client, const std::string& port) : client_(client), port_(port) {
     quietJack();
     try {

@@ -53,6 +53,8 @@ public:
     bool connect(const std::string& source, const std::string& destination) const;
     // Whether a port of this full name exists on the server.
     bool hasPort(const std::string& fullName) const;
+    // The full names of the ports connected to the port `fullName`, sorted.
+    std::vector<std::string> connections(const std::string& fullName) const;
 
 private:
     bool launch(const std::string& jackd, const std::string& name, std::chrono::steady_clock::time_point deadline,

@@ -16,6 +16,7 @@
 #include "midi/MidiPort.h"
 #include "model/AppState.h"
 #include "model/KeyboardDefaults.h"
+#include "panels/keyboard/IncomingNotes.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyCodes.h"
 #include "panels/keyboard/KeyRepeat.h"
@@ -873,5 +874,14 @@ void KeyboardPanel::chooseSet(int set) {
     indexOffsetBox_->setText(fromStd(signedText(setup.KbdSetBase)));
     showSetOf(setup.KbdSetBase);
 }
+
+// ---- incoming notes ----------------------------------------------------------------------
+
+void KeyboardPanel::receiveNote(int channel, int note, bool on) {
+    if (!incomingNotes_) incomingNotes_ = std::make_unique<IncomingNotes>(*this, env_.state);
+    incomingNotes_->noteChanged(channel, note, on);
+}
+
+bool KeyboardPanel::isLitByInput(int k) const { return incomingNotes_ && incomingNotes_->isLit(k); }
 
 }  // namespace zelk

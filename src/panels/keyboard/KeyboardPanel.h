@@ -25,6 +25,7 @@ class QScrollBar;
 
 namespace zelk {
 
+class IncomingNotes;
 class KeyButton;
 class KeyUpWatch;
 
@@ -67,6 +68,11 @@ public:
     // The event index the strip shows and edits: the index box's, pulled into the table.
     int currentIndex() const { return currentIndex_; }
     bool isHeld(int chan, int data1) const;
+
+    // Incoming MIDI (PanelWindow): a note that arrives lights the keys whose events of the
+    // current set play it, while it is held.
+    void receiveNote(int channel, int note, bool on) override;
+    bool isLitByInput(int k) const;
 
     // The mouse on on-screen key k (0..191), shift = modifier state. Moving onto another key
     // with Ctrl held plays it and releases the key left; letting go of the modifiers on a key
@@ -198,7 +204,8 @@ private:
     bool indexBoxHasFocus_ = false;
     bool sustainByAlt_ = false;
 
-    std::unique_ptr<KeyUpWatch> keyUpWatch_;  // last: it goes before what it looks at
+    std::unique_ptr<KeyUpWatch> keyUpWatch_;        // last: it goes before what it looks at
+    std::unique_ptr<IncomingNotes> incomingNotes_;  // made when the first note arrives
 };
 
 }  // namespace zelk

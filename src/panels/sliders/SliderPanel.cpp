@@ -8,10 +8,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 
@@ -136,6 +139,7 @@ SliderPanel::SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     // The first focus is on the window itself, where keys play the keyboard and move no
     // slider; the tool strip keeps its start texts until a slider is chosen.
     setFocus();
+    installLearnMenus();
 }
 
 SliderPanel::~SliderPanel() = default;
@@ -808,6 +812,99 @@ void SliderPanel::layoutPanel() {
 
     setUpdatesEnabled(true);
     layingOut_ = false;
+}
+
+// ---- incoming MIDI and learning ----
+
+void SliderPanel::moveFromInput(int i, int v) {
+    panelRecord().values[i] = static_cast<std::int16_t>(v);
+    // A panel not loaded yet shows the record's values when it is.
+    if (!loaded_) return;
+    QScrollBar* bar = sliders_[static_cast<std::size_t>(i)];
+    // The user's hand on the thumb wins.
+    if (bar->isSliderDown()) return;
+    {
+        const QSignalBlocker quiet(bar);  // moved as the user would, but nothing is sent
+        setPosition(i, v);
+    }
+    if (env_.options.updateOption()) showPosition(i, v);
+}
+
+void SliderPanel::receiveControlChange(int channel, int controller, int value) {
+    if (channel != this->channel()) return;
+    const PanelRecord& record = panelRecord();
+    for (int i = 0; i < kind_.count; ++i) {
+        const int now = loaded_ ? position(i) : record.values[i];
+        if (!kind_.fourteenBit) {
+            if (ccNumber(record, i) == controller) moveFromInput(i, value);
+            continue;
+        }
+        if (ccNumber(record, i) == controller) {
+            lastMsb_[static_cast<std::size_t>(i)] = value;
+            moveFromInput(i, value * 128 + (now & 127));
+        } else if (ccNumber(record, i + 32) == controller) {
+            moveFromInput(i, (now & ~127) + value);
+        }
+    }
+}
+
+bool SliderPanel::learnControlChange(int channel, int controller) {
+    if (learningSlider_ < 0 || channel != this->channel()) return false;
+    const int i = learningSlider_;
+    PanelRecord& record = panelRecord();
+    const int offset = record.cc_offset;
+    stopLearning();
+    if (controller < offset) {
+        if (env_.showMessage)
+            env_.showMessage("Controller " + std::to_string(controller) +
+                             " cannot be learned here: this panel adds its CC offset of " + std::to_string(offset) +
+                             " to every controller number, so it reaches controllers " + std::to_string(offset) +
+                             " to 127 only.");
+        return true;
+    }
+    record.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(controller - offset);
+    numberLabels_[static_cast<std::size_t>(i)]->setText(toQString(signedText(ccNumber(record, i))));
+    if (selectedSlider_ == i) controllerBox_->setText(toQString(plainText(ccNumber(record, i))));
+    return true;
+}
+
+void SliderPanel::startLearning(int i) {
+    stopLearning();
+    learningSlider_ = i;
+    numberLabels_[static_cast<std::size_t>(i)]->setText(QStringLiteral("?"));
+    learnEscape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    learnEscape_->setObjectName(QStringLiteral("learnEscape"));
+    connect(learnEscape_, &QShortcut::activated, this, [this] { stopLearning(); });
+}
+
+void SliderPanel::stopLearning() {
+    if (learningSlider_ < 0) return;
+    const int i = learningSlider_;
+    learningSlider_ = -1;
+    numberLabels_[static_cast<std::size_t>(i)]->setText(toQString(signedText(ccNumber(panelRecord(), i))));
+    learnEscape_->deleteLater();
+    learnEscape_ = nullptr;
+}
+
+void SliderPanel::installLearnMenus() {
+    for (int i = 0; i < kind_.count; ++i) {
+        QScrollBar* bar = sliders_[static_cast<std::size_t>(i)];
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QWidget::customContextMenuRequested, this,
+                [this, i, bar](const QPoint& at) { showLearnMenu(i, bar->mapToGlobal(at)); });
+    }
+}
+
+void SliderPanel::showLearnMenu(int i, const QPoint& globalPos) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("learnMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* learn = menu->addAction(QStringLiteral("Learn Controller"));
+    learn->setObjectName(QStringLiteral("learnAction"));
+    learn->setCheckable(true);
+    learn->setChecked(learningSlider_ == i);  // a second click stops it
+    connect(learn, &QAction::triggered, this, [this, i](bool on) { on ? startLearning(i) : stopLearning(); });
+    menu->popup(globalPos);
 }
 
 }  // namespace zelk

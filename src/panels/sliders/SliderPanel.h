@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QShortcut;
 
 namespace zelk {
 
@@ -60,6 +61,18 @@ public:
     void ensureLoaded();
 
     void setVisible(bool visible) override;
+
+    // Incoming MIDI (PanelWindow): a Control Change on the panel's channel for a slider's
+    // controller moves that slider as the user would, sending nothing; a 14-bit slider takes its
+    // msb (and keeps it as the last msb sent) and its lsb each on its own.
+    void receiveControlChange(int channel, int controller, int value) override;
+    // While a slider learns, the next Control Change on the panel's channel sets its controller
+    // number (less the panel's offset; one the offset cannot reach is refused with a message).
+    bool learnControlChange(int channel, int controller) override;
+    // "Learn Controller" in slider i's context menu; Esc or the item again stops it.
+    void startLearning(int i);
+    void stopLearning();
+    int learningSlider() const { return learningSlider_; }  // -1: none
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -135,6 +148,13 @@ private:
     std::vector<QLabel*> valueLabels_;   // positions below them
     std::vector<int> valueAtPress_;      // each bar's value at the press of its thumb
     OuterSize outerSize_;                // stored outer size, set again once the frame is known
+
+    // Incoming MIDI and learning.
+    void moveFromInput(int i, int v);
+    void installLearnMenus();
+    void showLearnMenu(int i, const QPoint& globalPos);
+    int learningSlider_ = -1;
+    QShortcut* learnEscape_ = nullptr;  // Esc while a slider learns
 };
 
 }  // namespace zelk

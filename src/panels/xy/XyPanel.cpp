@@ -7,8 +7,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
@@ -123,6 +126,7 @@ XyPanel::XyPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     buildPads();
     buildToolStrip();
     connectHandlers();
+    installLearnMenus();
 }
 
 XyPanel::~XyPanel() = default;
@@ -713,6 +717,144 @@ void XyPanel::keyReleaseEvent(QKeyEvent* e) {
     if (!env_.keys || (f && f != this)) return QWidget::keyReleaseEvent(e);
     if (const int code = virtualKeyCode(*e)) env_.keys->pcKeyUp(code, shiftState(*e));
     e->accept();
+}
+
+// ---- incoming MIDI and learning ----
+
+namespace {
+
+// Takes a pad's right button for its context menu: the press, move and release never reach the
+// pad, so a right click neither moves the cross nor sends anything.
+class PadMenuWatch : public QObject {
+public:
+    PadMenuWatch(QObject* parent, std::function<void(QWidget*, const QPoint&)> showMenu)
+        : QObject(parent), showMenu_(std::move(showMenu)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+            case QEvent::MouseMove:
+                return static_cast<QMouseEvent*>(event)->buttons() == Qt::RightButton;
+            case QEvent::ContextMenu: {
+                auto* pad = static_cast<QWidget*>(watched);
+                showMenu_(pad, static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    std::function<void(QWidget*, const QPoint&)> showMenu_;
+};
+
+}  // namespace
+
+void XyPanel::moveAxisFromInput(int k, int i, int value) {
+    const auto slot = static_cast<std::size_t>(k);
+    // The user's hand on the pad wins.
+    if (created_ && state_.dragging == -1 && state_.selectedPad == k) return;
+    PanelRecord& r = record();
+    r.values[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(value);
+    // A panel not made yet shows the record's values when it is.
+    if (!created_) return;
+    if (i == padX(k))
+        state_.lastMoveX[slot] = static_cast<std::int16_t>(value);
+    else
+        state_.lastMoveY[slot] = static_cast<std::int16_t>(value);
+    const int x = r.values[static_cast<std::size_t>(padX(k))], y = r.values[static_cast<std::size_t>(padY(k))];
+    if (env_.options.updateOption()) showAxisValues(k, x, y);
+    pads_[slot]->setCross(float(x), float(y));
+}
+
+void XyPanel::receiveControlChange(int channel, int controller, int value) {
+    if (channel != record().chan) return;
+    for (int k = 0; k < kPadCount; ++k) {
+        if (ccNumber(record(), padX(k)) == controller) moveAxisFromInput(k, padX(k), value);
+        if (ccNumber(record(), padY(k)) == controller) moveAxisFromInput(k, padY(k), value);
+    }
+}
+
+void XyPanel::showControllerNumber(int i) {
+    const int k = i % kPadCount;
+    const bool y = i >= kPadCount;
+    const QString text = toQString(signedText(ccNumber(record(), i)));
+    numberLabels_[static_cast<std::size_t>(2 * k + (y ? 1 : 0))]->setText(text);
+    if (state_.selectedPad == k) (y ? yControllerBox_ : xControllerBox_)->setPlainText(text);
+}
+
+bool XyPanel::learnControlChange(int channel, int controller) {
+    if (learningPad_ < 0 || channel != record().chan) return false;
+    const int k = learningPad_;
+    PanelRecord& r = record();
+    const int offset = r.cc_offset;
+    if (controller < offset) {
+        stopLearning();
+        if (env_.showMessage)
+            env_.showMessage("Controller " + std::to_string(controller) +
+                             " cannot be learned here: this panel adds its CC offset of " + std::to_string(offset) +
+                             " to every controller number, so it reaches controllers " + std::to_string(offset) +
+                             " to 127 only.");
+        return true;
+    }
+    if (!learningY_) {
+        r.ctlr[static_cast<std::size_t>(padX(k))] = static_cast<std::uint8_t>(controller - offset);
+        showControllerNumber(padX(k));
+        learningY_ = true;
+        numberLabels_[static_cast<std::size_t>(2 * k + 1)]->setText(QStringLiteral("?"));
+        return true;
+    }
+    // The X control still moving is not the Y one.
+    if (controller == ccNumber(r, padX(k))) return true;
+    r.ctlr[static_cast<std::size_t>(padY(k))] = static_cast<std::uint8_t>(controller - offset);
+    stopLearning();
+    return true;
+}
+
+void XyPanel::startLearning(int k) {
+    stopLearning();
+    learningPad_ = k;
+    learningY_ = false;
+    numberLabels_[static_cast<std::size_t>(2 * k)]->setText(QStringLiteral("?"));
+    learnEscape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    learnEscape_->setObjectName(QStringLiteral("learnEscape"));
+    connect(learnEscape_, &QShortcut::activated, this, [this] { stopLearning(); });
+}
+
+void XyPanel::stopLearning() {
+    if (learningPad_ < 0) return;
+    const int k = learningPad_;
+    learningPad_ = -1;
+    learningY_ = false;
+    showControllerNumber(padX(k));
+    showControllerNumber(padY(k));
+    learnEscape_->deleteLater();
+    learnEscape_ = nullptr;
+}
+
+void XyPanel::installLearnMenus() {
+    auto* watch = new PadMenuWatch(this, [this](QWidget* pad, const QPoint& at) {
+        for (int k = 0; k < kPadCount; ++k)
+            if (pads_[static_cast<std::size_t>(k)] == pad) showLearnMenu(k, at);
+    });
+    for (XyPad* pad : pads_) pad->installEventFilter(watch);
+}
+
+void XyPanel::showLearnMenu(int k, const QPoint& globalPos) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("learnMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* learn = menu->addAction(QStringLiteral("Learn Controller"));
+    learn->setObjectName(QStringLiteral("learnAction"));
+    learn->setCheckable(true);
+    learn->setChecked(learningPad_ == k);  // a second click stops it
+    connect(learn, &QAction::triggered, this, [this, k](bool on) { on ? startLearning(k) : stopLearning(); });
+    menu->popup(globalPos);
 }
 
 }  // namespace zelk

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 
 namespace zelk {
 
@@ -49,6 +50,19 @@ public:
     };
     const State& state() const { return state_; }
     bool created() const { return created_; }
+
+    // Incoming MIDI (PanelWindow): a Control Change on the panel's channel for a pad's X or Y
+    // controller moves that axis as the user would, sending nothing.
+    void receiveControlChange(int channel, int controller, int value) override;
+    // While a pad learns, the next Control Change on the panel's channel sets its X controller,
+    // the next one with another number its Y controller (less the panel's offset; one the offset
+    // cannot reach is refused with a message).
+    bool learnControlChange(int channel, int controller) override;
+    // "Learn Controller" in pad k's context menu; Esc or the item again stops it.
+    void startLearning(int k);
+    void stopLearning();
+    int learningPad() const { return learningPad_; }  // -1: none
+    bool learningY() const { return learningY_; }     // the X controller is learned already
 
     // Pad k (0..7).
     XyPad* pad(int k) const { return pads_[static_cast<std::size_t>(k)]; }
@@ -127,6 +141,15 @@ private:
     bool created_ = false;
     OuterSize outerSize_;  // stored outer size, set again once the frame is known
     LabelFit labelFit_;    // controller numbers and scaled values, in the panel's font
+
+    // Incoming MIDI and learning.
+    void moveAxisFromInput(int k, int i, int value);
+    void installLearnMenus();
+    void showLearnMenu(int k, const QPoint& globalPos);
+    void showControllerNumber(int i);
+    int learningPad_ = -1;
+    bool learningY_ = false;
+    QShortcut* learnEscape_ = nullptr;  // Esc while a pad learns
 };
 
 }  // namespace zelk

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The RtMidi service against a real JACK server that each test starts for itself.
+// The system MIDI service against a real JACK server that each test starts for itself.
 #include <gtest/gtest.h>
 
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "midi/MidiPort.h"
-#include "midi/RtMidiService.h"
 #include "midi/SystemMidiService.h"
 #include "support/JackServer.h"
 
@@ -27,14 +28,14 @@ const std::string kOwnPort = "ZELK:ZELK Out";
 
 struct JackMidi : ::testing::Test {
     JackServer server;
-    std::unique_ptr<RtMidiService> service;
+    std::unique_ptr<SystemMidiService> service;
     std::unique_ptr<MidiPort> port;
     std::vector<std::string> shown;
 
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(server.start(&error)) << error;
-        service = std::make_unique<RtMidiService>(MidiSystem::Jack);
+        service = std::make_unique<SystemMidiService>(MidiSystem::Jack);
         port = std::make_unique<MidiPort>(*service);
         port->onError = [this](const std::string& t) { shown.push_back(t); };
     }
@@ -106,7 +107,7 @@ TEST_F(JackMidi, ListsOwnPortFirstThenDestinationsAndSourcesWithoutOwnPort) {
     EXPECT_EQ(service->outName(n), "");
 
     std::vector<std::string> inputNames;
-    for (int id = 0, m = service->inCount(); id < m; ++id) inputNames.push_back(service->inName(id));
+    for (int id = 1, m = service->inCount(); id < m; ++id) inputNames.push_back(service->inName(id));
     EXPECT_NE(std::find(inputNames.begin(), inputNames.end(), "zelk-test-src:out"), inputNames.end());
     EXPECT_EQ(std::find(inputNames.begin(), inputNames.end(), kOwnPort), inputNames.end());
     EXPECT_EQ(service->systemName(), "JACK");
@@ -320,7 +321,7 @@ TEST_F(JackMidi, SystemServiceHonoursZelkMidiApiAndAutoFindsTheServer) {
     EXPECT_EQ(forced->outName(0), "ZELK Out");
 
     if (std::filesystem::exists("/dev/snd/seq")) GTEST_SKIP() << "Auto takes the ALSA sequencer here";
-    RtMidiService automatic(MidiSystem::Auto);
+    SystemMidiService automatic(MidiSystem::Auto);
     ASSERT_GE(automatic.outCount(), 1);
     EXPECT_EQ(automatic.systemName(), "JACK");
 }
@@ -338,7 +339,7 @@ TEST_F(JackMidi, PreparedServiceOpensADeviceAndTheVirtualPort) {
     const auto expected = sendTable(*port);
     EXPECT_EQ(rx.waitFor(expected.size()), expected);
 
-    auto second = std::make_unique<RtMidiService>(MidiSystem::Jack);
+    auto second = std::make_unique<SystemMidiService>(MidiSystem::Jack);
     second->prepare();
     MidiPort port2(*second);
     port2.openOutput(0);
@@ -350,7 +351,7 @@ TEST_F(JackMidi, PreparedServiceOpensADeviceAndTheVirtualPort) {
 // The client made ahead of time belongs to the server of that moment: after a restart the
 // first open goes to the new server, and a service that never opened ends without a wait.
 TEST_F(JackMidi, PreparedClientOfAStoppedServerIsNotUsed) {
-    auto idle = std::make_unique<RtMidiService>(MidiSystem::Jack);
+    auto idle = std::make_unique<SystemMidiService>(MidiSystem::Jack);
     idle->prepare();
     idle.reset();
 
@@ -373,18 +374,233 @@ TEST_F(JackMidi, PreparedClientOfAStoppedServerIsNotUsed) {
     EXPECT_EQ(rx.waitFor(1), (std::vector<MidiBytes>{{0x93, 7, 8}}));
 }
 
+// "ZELK Out" is there before any open, and a connection someone else made to it stays through
+// every open of the port alone or of a destination, and through a close.
+TEST_F(JackMidi, OwnPortLastsAndConnectionsOfOthersSurviveEveryOpenAndClose) {
+    service->prepare();
+    EXPECT_EQ(service->systemName(), "JACK");
+    EXPECT_TRUE(server.hasPort(kOwnPort));
+    JackReceiver patched("zelk-test-patched");
+    JackReceiver a("zelk-test-a");
+    JackReceiver b("zelk-test-b");
+    ASSERT_TRUE(server.connect(kOwnPort, patched.portName()));
+    const std::int16_t idA = static_cast<std::int16_t>(outputId(a.portName()));
+    const std::int16_t idB = static_cast<std::int16_t>(outputId(b.portName()));
+    ASSERT_GE(idA, 1);
+    ASSERT_GE(idB, 1);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"port alone", [&] { port->openOutput(0); }},      {"port alone again", [&] { port->openOutput(0); }},
+        {"destination A", [&] { port->openOutput(idA); }}, {"A again", [&] { port->openOutput(idA); }},
+        {"destination B", [&] { port->openOutput(idB); }}, {"default device", [&] { port->openOutput(-1); }},
+        {"close", [&] { port->closeOutput(); }},           {"port alone after the close", [&] { port->openOutput(0); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        EXPECT_TRUE(server.hasPort(kOwnPort));
+        const auto linked = server.connections(kOwnPort);
+        EXPECT_NE(std::find(linked.begin(), linked.end(), patched.portName()), linked.end());
+    }
+    waitConnected(patched);
+    port->sendShortMessage(0x94, 1, 2);
+    EXPECT_EQ(patched.waitFor(1), (std::vector<MidiBytes>{{0x94, 1, 2}}));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// ZELK's own connection is one at a time; one it found made by someone else is never removed.
+TEST_F(JackMidi, OwnConnectionIsExactlyOneAtATimeAndOnlyItIsRemoved) {
+    JackReceiver a("zelk-test-a");
+    JackReceiver b("zelk-test-b");
+    JackReceiver c("zelk-test-c");
+    ASSERT_GE(service->outCount(), 4);                    // the service's client, with its port, is made now
+    ASSERT_TRUE(server.connect(kOwnPort, c.portName()));  // someone else's
+    const auto id = [&](const JackReceiver& r) { return static_cast<std::int16_t>(outputId(r.portName())); };
+    using Names = std::vector<std::string>;
+    port->openOutput(id(a));
+    EXPECT_EQ(server.connections(kOwnPort), (Names{a.portName(), c.portName()}));
+    port->openOutput(id(b));
+    EXPECT_EQ(server.connections(kOwnPort), (Names{b.portName(), c.portName()}));
+    port->openOutput(id(c));  // already connected by someone else: ZELK makes nothing
+    EXPECT_EQ(server.connections(kOwnPort), (Names{c.portName()}));
+    port->openOutput(id(a));  // and so leaves it when it goes elsewhere
+    EXPECT_EQ(server.connections(kOwnPort), (Names{a.portName(), c.portName()}));
+    port->openOutput(0);
+    EXPECT_EQ(server.connections(kOwnPort), (Names{c.portName()}));
+    port->openOutput(id(b));
+    port->closeOutput();
+    EXPECT_EQ(server.connections(kOwnPort), (Names{c.portName()}));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// The reset of a device that is left reaches it, and only it, before the route changes.
+TEST_F(JackMidi, ResetReachesTheDeviceLeftBeforeTheRouteChanges) {
+    JackReceiver a("zelk-test-a");
+    JackReceiver b("zelk-test-b");
+    port->openOutput(static_cast<std::int16_t>(outputId(a.portName())));
+    waitConnected(a);
+    port->openOutput(static_cast<std::int16_t>(outputId(b.portName())));
+    EXPECT_EQ(a.waitFor(32), resetMessages());
+    // Messages keep their order: once this one has arrived, nothing sent before it is on its way.
+    port->sendShortMessage(0x9E, 5, 5);
+    EXPECT_EQ(b.waitFor(1), (std::vector<MidiBytes>{{0x9E, 5, 5}}));
+    EXPECT_EQ(a.received().size(), 32u);
+}
+
+// A destination that leaves is announced; the port closes it and says so once.
+TEST_F(JackMidi, DestinationThatLeavesIsAnnouncedAndReportedOnce) {
+    std::atomic<int> changes{0};
+    service->setChangeHandler([&] { ++changes; });
+    auto a = std::make_unique<JackReceiver>("zelk-test-leaving");
+    const std::string name = a->portName();
+    port->openOutput(static_cast<std::int16_t>(outputId(name)));
+    ASSERT_GE(port->openDevice, 1);
+    EXPECT_EQ(service->outputStatus(port->outputHandle), 0);
+    a.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (changes.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_GT(changes.load(), 0);
+    EXPECT_EQ(service->outputStatus(port->outputHandle), kMidiDeviceGone);
+    port->checkDevices();
+    port->checkDevices();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(name), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("no longer there"), std::string::npos) << shown[0];
+    EXPECT_EQ(port->openDevice, kNoDevice);
+    service->setChangeHandler({});
+}
+
+// A server that stops is announced too, and reported once with its own text.
+TEST_F(JackMidi, ServerThatStopsIsAnnouncedAndReportedOnce) {
+    std::atomic<int> changes{0};
+    service->setChangeHandler([&] { ++changes; });
+    port->openOutput(0);
+    ASSERT_EQ(port->openDevice, 0);
+    server.kill();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (changes.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_GT(changes.load(), 0);
+    port->checkDevices();
+    port->checkDevices();
+    EXPECT_EQ(shown, std::vector<std::string>{service->errorText(kMidiSystemStopped)});
+    EXPECT_EQ(port->openDevice, kNoDevice);
+    service->setChangeHandler({});
+}
+
+// Every count reads the system afresh: a receiver started after one count is in the next.
+TEST_F(JackMidi, EveryCountReadsTheCurrentDestinations) {
+    const int before = service->outCount();
+    JackReceiver late("zelk-test-late");
+    EXPECT_EQ(service->outCount(), before + 1);
+    EXPECT_GE(outputId(late.portName()), 1);
+}
+
+// ---- input
+
+const std::string kOwnInput = "ZELK:ZELK In";
+
+// A sending client of the test: an RtMidi output with a virtual port.
+struct JackSender {
+    RtMidiOut out{RtMidi::UNIX_JACK, "zelk-test-src"};
+    explicit JackSender(const std::string& port = "out") : name("zelk-test-src:" + port) { out.openVirtualPort(port); }
+    void send(std::vector<unsigned char> bytes) { out.sendMessage(&bytes); }
+    std::string name;
+};
+
+// Waits until the port's input holds something (sending `probe` again and again, as a new
+// connection carries data only from a later cycle on), then returns what it holds.
+MidiInput::Batch waitForInput(MidiPort& port, const std::function<void()>& probe) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    MidiInput::Batch b;
+    while (b.empty() && std::chrono::steady_clock::now() < deadline) {
+        probe();
+        std::this_thread::sleep_for(5ms);
+        b = port.input().take();
+    }
+    return b;
+}
+
+TEST_F(JackMidi, InputZeroIsZelkInAndSourcesFollowWithoutOwnPorts) {
+    JackSender src;
+    const int n = service->inCount();
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(service->inName(0), "ZELK In");
+    std::vector<std::string> names;
+    for (int id = 1; id < n; ++id) names.push_back(service->inName(id));
+    EXPECT_NE(std::find(names.begin(), names.end(), src.name), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), kOwnPort), names.end());
+    EXPECT_TRUE(server.hasPort(kOwnInput));
+    // ZELK's input is no destination of its own output.
+    for (int id = 0, m = service->outCount(); id < m; ++id) EXPECT_NE(service->outName(id), kOwnInput);
+}
+
+// A source chosen as the input device is connected by ZELK and heard; the port alone hears
+// whoever connects to it; only ZELK's own connection ever goes.
+TEST_F(JackMidi, ChosenSourceIsConnectedAndHeardAndOnlyOwnConnectionsGo) {
+    JackSender src;
+    RtMidiOut other(RtMidi::UNIX_JACK, "zelk-test-other");
+    other.openVirtualPort("out");
+    const std::string otherName = "zelk-test-other:out";
+    ASSERT_GE(service->inCount(), 3);
+    int id = -1;
+    for (int i = 0, n = service->inCount(); i < n; ++i)
+        if (service->inName(i) == src.name) id = i;
+    ASSERT_GE(id, 1);
+    port->openInput(static_cast<std::int16_t>(id));
+    ASSERT_EQ(port->openInputDevice, id);
+    EXPECT_EQ(server.connections(kOwnInput), (std::vector<std::string>{src.name}));
+    const MidiInput::Batch b = waitForInput(*port, [&] { src.send({0xB4, 20, 99}); });
+    EXPECT_EQ(b.controls, (std::vector<MidiInput::ControlChange>{{4, 20, 99}}));
+
+    // The port alone: ZELK's connection goes; one that another program makes is heard and stays.
+    port->openInput(0);
+    EXPECT_TRUE(server.connections(kOwnInput).empty());
+    ASSERT_TRUE(server.connect(otherName, kOwnInput));
+    std::vector<unsigned char> m = {0x91, 64, 100};
+    const MidiInput::Batch n = waitForInput(*port, [&] { other.sendMessage(&m); });
+    EXPECT_EQ(n.notes, (std::vector<MidiInput::Note>{{1, 64, true}}));
+    port->openInput(static_cast<std::int16_t>(id));
+    port->closeInput();
+    EXPECT_EQ(server.connections(kOwnInput), (std::vector<std::string>{otherName}));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(JackMidi, SourceThatLeavesIsReportedOnce) {
+    std::atomic<int> changes{0};
+    service->setChangeHandler([&] { ++changes; });
+    auto src = std::make_unique<JackSender>("leaving");
+    const std::string name = src->name;
+    int id = -1;
+    for (int i = 0, n = service->inCount(); i < n; ++i)
+        if (service->inName(i) == name) id = i;
+    ASSERT_GE(id, 1);
+    port->openInput(static_cast<std::int16_t>(id));
+    port->openOutput(0);
+    src.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (changes.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_GT(changes.load(), 0);
+    port->checkDevices();
+    port->checkDevices();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(name), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("input device"), std::string::npos) << shown[0];
+    EXPECT_EQ(port->openInputDevice, kNoDevice);
+    EXPECT_EQ(port->openDevice, 0);
+    service->setChangeHandler({});
+}
+
 // Without a server: no devices, a clear error, no wait and nothing printed.
 TEST(JackMidiWithoutServer, NoDevicesOpenFailsQuietly) {
     ::setenv("JACK_DEFAULT_SERVER", "zelk-test-nobody-runs-this", 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    RtMidiService prepared(MidiSystem::Jack);
+    SystemMidiService prepared(MidiSystem::Jack);
     prepared.prepare();
     EXPECT_EQ(prepared.outCount(), 0);
     MidiService::Handle ph = 0;
     EXPECT_EQ(prepared.open(ph, 0), kMidiNoSystem);
-    RtMidiService service(MidiSystem::Jack);
+    SystemMidiService service(MidiSystem::Jack);
     EXPECT_EQ(service.outCount(), 0);
     EXPECT_EQ(service.inCount(), 0);
     EXPECT_EQ(service.outName(0), "");

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The RtMidi service's choices that need no MIDI system.
+// The system MIDI service's choices that need no MIDI system.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "midi/MidiPort.h"
-#include "midi/RtMidiService.h"
 #include "midi/SystemMidiService.h"
 
 using namespace zelk;
@@ -30,7 +29,7 @@ struct EnvGuard {
     ~EnvGuard() { ::unsetenv("ZELK_MIDI_API"); }
 };
 
-TEST(RtMidiService, SystemFromEnvironment) {
+TEST(SystemMidiService, SystemFromEnvironment) {
     const struct {
         const char* value;
         MidiSystem system;
@@ -38,11 +37,11 @@ TEST(RtMidiService, SystemFromEnvironment) {
                  {"JACK", MidiSystem::Jack},  {" jack ", MidiSystem::Jack}, {"coremidi", MidiSystem::Invalid}};
     for (const auto& row : table) {
         EnvGuard env(row.value);
-        EXPECT_EQ(RtMidiService::systemFromEnvironment(), row.system) << (row.value ? row.value : "(unset)");
+        EXPECT_EQ(SystemMidiService::systemFromEnvironment(), row.system) << (row.value ? row.value : "(unset)");
     }
 }
 
-TEST(RtMidiService, UnknownSystemNameListsNothingAndSaysWhatToSet) {
+TEST(SystemMidiService, UnknownSystemNameListsNothingAndSaysWhatToSet) {
     EnvGuard env("coremidi");
     auto service = makeSystemMidiService();
     EXPECT_EQ(service->outCount(), 0);
@@ -55,10 +54,10 @@ TEST(RtMidiService, UnknownSystemNameListsNothingAndSaysWhatToSet) {
     EXPECT_NE(text.find("alsa or jack"), std::string::npos) << text;
 }
 
-TEST(RtMidiService, ForcedAlsaWithoutTheSequencerIsNoSystemAndPrintsNothing) {
+TEST(SystemMidiService, ForcedAlsaWithoutTheSequencerIsNoSystemAndPrintsNothing) {
     if (std::filesystem::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has the ALSA sequencer";
     testing::internal::CaptureStderr();
-    RtMidiService service(MidiSystem::Alsa);
+    SystemMidiService service(MidiSystem::Alsa);
     EXPECT_EQ(service.outCount(), 0);
     MidiService::Handle h = 0;
     EXPECT_EQ(service.open(h, 0), kMidiNoSystem);
@@ -66,16 +65,16 @@ TEST(RtMidiService, ForcedAlsaWithoutTheSequencerIsNoSystemAndPrintsNothing) {
     EXPECT_NE(service.errorText(kMidiNoSystem).find("ALSA"), std::string::npos);
 }
 
-TEST(RtMidiService, OperationsOnAHandleThatIsNotOpenFail) {
-    RtMidiService service(MidiSystem::Invalid, "x");
+TEST(SystemMidiService, OperationsOnAHandleThatIsNotOpenFail) {
+    SystemMidiService service(MidiSystem::Invalid, "x");
     EXPECT_EQ(service.sendShortMessage(7, packShortMsg(0x90, 60, 100)), kMidiNotOpen);
     EXPECT_EQ(service.reset(7), kMidiNotOpen);
     EXPECT_EQ(service.close(7), kMidiNotOpen);
 }
 
-TEST(RtMidiService, EveryErrorTextFitsTheMessageBox) {
-    RtMidiService service(MidiSystem::Invalid, std::string(500, 'v'));
-    for (int code = kMidiNoSystem; code <= kMidiBadMessage + 1; ++code) {
+TEST(SystemMidiService, EveryErrorTextFitsTheMessageBox) {
+    SystemMidiService service(MidiSystem::Invalid, std::string(500, 'v'));
+    for (int code = kMidiNoSystem; code <= kMidiBadInputId + 1; ++code) {
         const std::string text = service.errorText(code);
         EXPECT_FALSE(text.empty()) << code;
         EXPECT_LE(text.size(), 255u) << code << ": " << text;
