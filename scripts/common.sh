@@ -29,8 +29,10 @@ ZELK_TEST_PACKAGES=(
 # empty before the first configure.
 # shellcheck disable=SC2034  # for the scripts that source this file
 zelk_find_programs() {
-  ZELK_BIN=$(sed -n 's/^zelk=//p' "$ZELK_BUILD/programs" 2>/dev/null)
-  ZELK_SETUP_BIN=$(sed -n 's/^zelk-setup=//p' "$ZELK_BUILD/programs" 2>/dev/null)
+  ZELK_BIN= ZELK_SETUP_BIN=
+  [ -f "$ZELK_BUILD/programs" ] || return 0
+  ZELK_BIN=$(sed -n 's/^zelk=//p' "$ZELK_BUILD/programs")
+  ZELK_SETUP_BIN=$(sed -n 's/^zelk-setup=//p' "$ZELK_BUILD/programs")
 }
 zelk_find_programs
 
