@@ -59,7 +59,12 @@ JackServer::JackServer(std::string name) : name_(std::move(name)) {
     quietJack();
 }
 
-JackServer::~JackServer() { stop(); }
+JackServer::~JackServer() {
+    // A killed server's registry slot is taken back only by a server of the same name: one is
+    // started and ended cleanly, so that killing tests leave all eight slots free.
+    if (killed_ && !running()) start(nullptr, std::chrono::seconds(5));
+    stop();
+}
 
 bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
     if (running()) return true;
@@ -75,6 +80,7 @@ bool JackServer::start(std::string* error, std::chrono::milliseconds timeout) {
         if (launch(jackd, name_, deadline, why)) {
             ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
             ::setenv("JACK_NO_START_SERVER", "1", 1);
+            killed_ = false;
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -157,7 +163,10 @@ void JackServer::stop() {
     if (wasRunning && !log_.empty()) std::filesystem::remove(log_);
 }
 
-void JackServer::kill() { reap(SIGKILL, std::chrono::seconds(5)); }
+void JackServer::kill() {
+    killed_ = running();
+    reap(SIGKILL, std::chrono::seconds(5));
+}
 
 bool JackServer::connect(const std::string& source, const std::string& destination) const {
     jack_client_t* c = openClient(name_, "zelk-test-patch");

@@ -42,7 +42,7 @@ public:
     // Ends the server with SIGTERM (SIGKILL if it does not go) and waits for it.
     void stop();
     // Ends the server at once with SIGKILL, as a crash would, and waits for it. Its registry
-    // slot stays taken until start() runs it again.
+    // slot stays taken until start() runs it again, which the destructor does when no test did.
     void kill();
     bool running() const { return pid_ > 0; }
     const std::string& name() const { return name_; }
@@ -63,6 +63,7 @@ private:
     std::string name_;
     std::string log_;
     pid_t pid_ = -1;
+    bool killed_ = false;  // killed, and not started again since
 };
 
 // A JACK MIDI input port made by the test (RtMidi input, virtual port) that keeps every
