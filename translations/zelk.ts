@@ -236,6 +236,13 @@ Qt&apos;s notes and warnings.
     </message>
 </context>
 <context>
+    <name>LearnMenu</name>
+    <message>
+        <source>Learn Controller</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QtMessages</name>
     <message>
         <source>zelk: cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set); run ZELK inside a desktop session or set DISPLAY</source>
@@ -831,6 +838,14 @@ ZELK starts with the default setup.</source>
     </message>
     <message>
         <source>Open this setup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Notes Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End every note ZELK holds and reset all 16 channels, without touching the connections (F12)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +25,7 @@
 #include "panels/sliders/TextExports.h"
 #include "panels/sliders/ValueMap.h"
 #include "ui/Contrast.h"
+#include "ui/LearnMenu.h"
 #include "ui/PendingEvents.h"
 #include "ui/TextFit.h"
 #include "ui/ThumbStyle.h"
@@ -896,15 +896,8 @@ void SliderPanel::installLearnMenus() {
 }
 
 void SliderPanel::showLearnMenu(int i, const QPoint& globalPos) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("learnMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* learn = menu->addAction(QStringLiteral("Learn Controller"));
-    learn->setObjectName(QStringLiteral("learnAction"));
-    learn->setCheckable(true);
-    learn->setChecked(learningSlider_ == i);  // a second click stops it
-    connect(learn, &QAction::triggered, this, [this, i](bool on) { on ? startLearning(i) : stopLearning(); });
-    menu->popup(globalPos);
+    popUpLearnMenu(this, learningSlider_ == i, globalPos,
+                   [this, i](bool start) { start ? startLearning(i) : stopLearning(); });
 }
 
 }  // namespace zelk

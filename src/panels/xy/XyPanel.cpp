@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "panels/xy/PadMath.h"
 #include "panels/xy/XyPad.h"
 #include "ui/Contrast.h"
+#include "ui/LearnMenu.h"
 #include "ui/PendingEvents.h"
 #include "ui/TextFit.h"
 #include "ui/Twips.h"
@@ -846,15 +846,8 @@ void XyPanel::installLearnMenus() {
 }
 
 void XyPanel::showLearnMenu(int k, const QPoint& globalPos) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("learnMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* learn = menu->addAction(QStringLiteral("Learn Controller"));
-    learn->setObjectName(QStringLiteral("learnAction"));
-    learn->setCheckable(true);
-    learn->setChecked(learningPad_ == k);  // a second click stops it
-    connect(learn, &QAction::triggered, this, [this, k](bool on) { on ? startLearning(k) : stopLearning(); });
-    menu->popup(globalPos);
+    popUpLearnMenu(this, learningPad_ == k, globalPos,
+                   [this, k](bool start) { start ? startLearning(k) : stopLearning(); });
 }
 
 }  // namespace zelk
