@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScrollBar>
 #include <memory>
 
 #include "model/SetupDefaults.h"
+#include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
 #include "support/FakeEnv.h"
 
@@ -32,10 +32,10 @@ struct Bench {
 
 void BM_SliderChangeDisplayOn(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
-    QScrollBar* sb = b.panel->slider(5);
+    zelk::SliderBank& bank = b.panel->bank();
     int k = 0;
     for (auto _ : state) {
-        sb->setValue((k++ & 1) ? 100 : 101);  // one step up or down: one Change each time
+        bank.setValue(5, (k++ & 1) ? 100 : 101);  // one step up or down: one Change each time
         b.trim();
     }
 }
@@ -43,7 +43,7 @@ BENCHMARK(BM_SliderChangeDisplayOn)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecon
 
 void BM_SendCurrentCCs(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
-    auto* send = b.panel->findChild<QPushButton*>(QStringLiteral("Send_button"));
+    auto* send = b.panel->findChild<QPushButton*>(QStringLiteral("sendCurrentButton"));
     for (auto _ : state) {
         send->click();
         b.trim();

@@ -49,6 +49,7 @@
 #include "model/SetupFile.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyboardPanel.h"
+#include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
 #include "panels/xy/XyPad.h"
 #include "panels/xy/XyPanel.h"
@@ -524,8 +525,8 @@ protected:
     // ---- sliders and pads ----
 
     int position(SliderPanel* p, int i) {
-        QScrollBar* bar = p->slider(i);
-        return bar->maximum() - bar->value();  // the bar's own value runs downwards
+        const SliderBank& bank = p->bank();
+        return bank.maximum() - bank.value(i);  // a bar's own value runs downwards
     }
 
     // The last controller message of slider i carries its position: one message on 7-bit
@@ -574,24 +575,23 @@ protected:
         SliderPanel* p = sliders_[static_cast<std::size_t>(pick(6))];
         const bool fourteen = p->kind().fourteenBit;
         const int i = pick(fourteen ? 32 : 64);
-        QScrollBar* sb = p->slider(i);
+        SliderBank& bank = p->bank();
         const int before = position(p, i);
         switch (pick(4)) {
             case 0:
-                sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                bank.triggerAction(i, SliderBank::Action::StepDown);
                 break;
             case 1:
-                sb->triggerAction(QAbstractSlider::SliderSingleStepSub);
+                bank.triggerAction(i, SliderBank::Action::StepUp);
                 break;
             case 2:
-                sb->triggerAction(chance(0.5) ? QAbstractSlider::SliderPageStepAdd
-                                              : QAbstractSlider::SliderPageStepSub);
+                bank.triggerAction(i, chance(0.5) ? SliderBank::Action::PageDown : SliderBank::Action::PageUp);
                 break;
             default: {  // a thumb drag: positions while held, then the release
-                sb->setSliderDown(true);
+                bank.setThumbDown(i, true);
                 const int steps = 1 + pick(8);
-                for (int s = 0; s < steps; ++s) sb->setSliderPosition(pick(sb->maximum() + 1));
-                sb->setSliderDown(false);
+                for (int s = 0; s < steps; ++s) bank.setValue(i, pick(bank.maximum() + 1));
+                bank.setThumbDown(i, false);
             }
         }
         checkSlider(p, i, before);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
 #include <atomic>
 #include <functional>
@@ -25,6 +24,7 @@
 #include "panels/xy/XyPad.h"
 #include "panels/xy/XyPanel.h"
 #include "shell/SetupCommands.h"
+#include "support/SliderDrive.h"
 
 using namespace zelk;
 using namespace zelk::test;
@@ -57,7 +57,19 @@ struct Feedback : ::testing::Test {
     SliderPanel& sliders(int i) { return dynamic_cast<SliderPanel&>(*s.main->panelWindow(i).widget()); }
     XyPanel& pads() { return dynamic_cast<XyPanel&>(*s.main->panelWindow(6).widget()); }
     KeyboardPanel& keyboard() { return dynamic_cast<KeyboardPanel&>(*s.main->panelWindow(kKeyboardPanel).widget()); }
-    QString text(QWidget& panel, const QString& name) { return control<QLabel>(panel, name)->text(); }
+    // A label's text; a slider panel draws its sliders' numbers and positions itself.
+    QString text(QWidget& panel, const QString& name) {
+        if (auto* sliderPanel = dynamic_cast<SliderPanel*>(&panel)) {
+            for (const char* label : {"valueLabel", "numberLabel"}) {
+                if (!name.startsWith(QLatin1String(label))) continue;
+                const int i = name.mid(static_cast<int>(qstrlen(label))).toInt();
+                const SliderBank& bank = sliderPanel->bank();
+                return name.startsWith(QLatin1String("value")) ? bank.valueText(i) : bank.numberText(i);
+            }
+        }
+        return control<QLabel>(panel, name)->text();
+    }
+    static test::SliderHandle slider(SliderPanel& panel, int i) { return {&panel.bank(), i}; }
 
     // Hands one message to the input, as the MIDI thread would, and lets the GUI take it.
     void in(std::initializer_list<unsigned char> bytes) {
@@ -80,8 +92,8 @@ struct Feedback : ::testing::Test {
     }
 
     // Opens slider or pad `target`'s context menu and picks "Learn Controller".
-    void learnFrom(QWidget* target) {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+    void learnFrom(QWidget* target, QPoint at = QPoint(2, 2)) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
         QApplication::sendEvent(target, &e);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
@@ -91,6 +103,8 @@ struct Feedback : ::testing::Test {
         learn->trigger();
         menu->close();
     }
+    // The same on a slider of a panel's bank.
+    void learnFrom(const test::SliderHandle& slider) { learnFrom(slider.bank, slider.inBank(QPoint(2, 2))); }
 };
 
 TEST_F(Feedback, AControlChangeMovesTheRightSliderOfASevenBitPanelAndSendsNothing) {
@@ -125,7 +139,7 @@ TEST_F(Feedback, AFourteenBitSliderTakesItsMsbAndLsb) {
     EXPECT_TRUE(s.midi.calls.empty());
 
     // The msb came in: a step of the user's sends the lsb alone.
-    panel.slider(7)->triggerAction(QAbstractSlider::SliderSingleStepSub);  // one up
+    panel.bank().triggerAction(7, SliderBank::Action::StepUp);  // one up
     EXPECT_EQ(panel.position(7), 11 * 128 + 6);
     EXPECT_EQ(s.midi.messages(), (std::vector<std::array<int, 3>>{{0xB0 + kFourteenChannel, 39, 6}}));
 }
@@ -233,8 +247,8 @@ TEST_F(Feedback, ASaveKeepsWhatTheInputSet) {
 
 TEST_F(Feedback, ASliderLearnsTheNextControllerOnItsChannel) {
     SliderPanel& panel = sliders(0);
-    panel.slider(3)->setFocus();  // slider 3 selected: its box follows
-    learnFrom(panel.slider(3));
+    slider(panel, 3)->setFocus();  // slider 3 selected: its box follows
+    learnFrom(slider(panel, 3));
     EXPECT_EQ(panel.learningSlider(), 3);
     EXPECT_EQ(text(panel, "numberLabel3"), "?");
     in({0xB0 + 9, 77, 1});  // another channel: not this panel's
@@ -261,15 +275,15 @@ TEST_F(Feedback, LearningStopsWithEscapeOrASecondClick) {
     SliderPanel& panel = sliders(0);
     panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-    learnFrom(panel.slider(2));
-    QTest::keyClick(panel.slider(2), Qt::Key_Escape);
+    learnFrom(slider(panel, 2));
+    test::keyClick(slider(panel, 2), Qt::Key_Escape);
     EXPECT_EQ(panel.learningSlider(), -1);
     EXPECT_EQ(text(panel, "numberLabel2"), " 2");
     EXPECT_TRUE(s.midi.messages().empty());  // Esc played no key either
 
-    learnFrom(panel.slider(2));
+    learnFrom(slider(panel, 2));
     EXPECT_EQ(panel.learningSlider(), 2);
-    learnFrom(panel.slider(2));  // the checked item again
+    learnFrom(slider(panel, 2));  // the checked item again
     EXPECT_EQ(panel.learningSlider(), -1);
     in({0xB0 + kSliderChannel, 90, 10});
     EXPECT_EQ(s.state.panel(0).ctlr[2], 2);
@@ -278,7 +292,7 @@ TEST_F(Feedback, LearningStopsWithEscapeOrASecondClick) {
 TEST_F(Feedback, ANumberTheOffsetCannotReachIsRefused) {
     SliderPanel& panel = sliders(0);
     s.state.panel(0).cc_offset = 20;
-    learnFrom(panel.slider(1));
+    learnFrom(slider(panel, 1));
     in({0xB0 + kSliderChannel, 5, 1});
     EXPECT_EQ(panel.learningSlider(), -1);
     EXPECT_EQ(s.state.panel(0).ctlr[1], 1);
@@ -286,7 +300,7 @@ TEST_F(Feedback, ANumberTheOffsetCannotReachIsRefused) {
     EXPECT_EQ(s.prompts.messages[0],
               "Controller 5 cannot be learned here: this panel adds its CC offset of 20 to every controller "
               "number, so it reaches controllers 20 to 127 only.");
-    learnFrom(panel.slider(1));
+    learnFrom(slider(panel, 1));
     in({0xB0 + kSliderChannel, 25, 1});
     EXPECT_EQ(s.state.panel(0).ctlr[1], 5);
     EXPECT_EQ(text(panel, "numberLabel1"), " 25");

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "panels/xy/XyPanel.h"
 #include "shell/MidiDeviceDialog.h"
 #include "shell/SetupCommands.h"
+#include "support/SliderDrive.h"
 #include "ui/Twips.h"
 
 using namespace zelk;
@@ -158,10 +158,10 @@ void fillSliderPanel(Shell& s, int p) {
     QLineEdit* maximum = control<QLineEdit>(*w, "maximumBox");
     QLineEdit* curve = control<QLineEdit>(*w, "curveBox");
     for (int i = 0; i < sliderCount(p); ++i) {
-        QScrollBar* bar = control<QScrollBar>(*w, QStringLiteral("slider%1").arg(i));
+        const test::SliderHandle bar{control<SliderBank>(*w, QStringLiteral("sliderBank")), i};
         // The bar's own value runs downwards: its top end is the highest position.
-        bar->setValue(bar->maximum() - sliderPosition(p, i));
-        bar->setFocus(Qt::MouseFocusReason);  // the tool strip now edits slider i
+        bar.bank->setValue(i, bar->maximum() - sliderPosition(p, i));
+        bar.setFocus(Qt::MouseFocusReason);  // the tool strip now edits slider i
         typeAndLeave(controller, std::to_string(sliderController(p, i) + offsetOf(p)), comment);
         if (lsbController)
             typeAndLeave(lsbController, std::to_string(sliderController(p, i + 32) + offsetOf(p)), comment);

@@ -28,6 +28,7 @@
 #include "ShellFixture.h"
 #include "panels/keyboard/KeyButton.h"
 #include "panels/keyboard/KeyboardPanel.h"
+#include "panels/sliders/SliderBank.h"
 #include "panels/xy/PadMath.h"
 #include "panels/xy/XyPad.h"
 #include "shell/AboutWindow.h"
@@ -207,6 +208,29 @@ protected:
             EXPECT_EQ(troughColor, look.ground) << describe(bar);
             ++checked;
         }
+        // The slider panels draw their bars in one bank: the same check for each of its bars.
+        for (SliderBank* bank : window->findChildren<SliderBank*>()) {
+            if (!bank->isVisibleTo(window)) continue;
+            const QImage image = bank->grab().toImage();
+            const PartOnGround look = ThumbStyle::colors(bank->palette());
+            for (int i = 0; i < bank->count(); ++i) {
+                if (!bank->isBarVisible(i)) continue;
+                const QRect thumb = bank->partRect(i, QStyle::SC_ScrollBarSlider);
+                const QRect trough = bank->partRect(i, QStyle::SC_ScrollBarGroove);
+                ASSERT_FALSE(thumb.isEmpty()) << describe(bank) << " bar " << i;
+                const QPoint onThumb(thumb.center().x(), thumb.top() + 2);
+                const QPoint onTrough(trough.center().x(), thumb.top() - trough.top() > trough.bottom() - thumb.bottom()
+                                                               ? trough.top() + 1
+                                                               : trough.bottom() - 1);
+                ASSERT_FALSE(thumb.contains(onTrough)) << describe(bank) << " bar " << i;
+                const QColor thumbColor = image.pixelColor(onThumb), troughColor = image.pixelColor(onTrough);
+                EXPECT_GE(contrastRatio(thumbColor, troughColor), kMarkContrast)
+                    << describe(bank) << " bar " << i << ": " << names(thumbColor, troughColor);
+                EXPECT_EQ(thumbColor, look.part) << describe(bank) << " bar " << i;
+                EXPECT_EQ(troughColor, look.ground) << describe(bank) << " bar " << i;
+                ++checked;
+            }
+        }
         EXPECT_GT(checked, 0) << "no slider in " << describe(window);
     }
 
@@ -230,11 +254,10 @@ TEST_P(ThemeTest, SliderPanel7Bit) {
     expectThumbsStandOut(sliders);
     // The slider numbers and the range caption, which have colours of their own.
     const QColor ground = sliders->palette().color(QPalette::Window);
-    for (const char* name : {"numberLabel0", "numberLabel63"}) {
-        auto* number = sliders->findChild<QLabel*>(QLatin1String(name));
-        ASSERT_NE(number, nullptr) << name;
-        EXPECT_GE(contrastRatio(number->palette().color(QPalette::WindowText), ground), kTextContrast) << name;
-    }
+    auto* bank = sliders->findChild<SliderBank*>();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_GE(contrastRatio(bank->numberColor(), ground), kTextContrast) << "slider numbers";
+    EXPECT_GE(contrastRatio(bank->palette().color(QPalette::WindowText), ground), kTextContrast) << "slider positions";
 }
 
 TEST_P(ThemeTest, SliderPanel14Bit) {

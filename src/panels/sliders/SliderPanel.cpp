@@ -11,9 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 
@@ -21,6 +19,7 @@
 #include "model/AppState.h"
 #include "panels/keyboard/KeyCodes.h"
 #include "panels/sliders/NumberText.h"
+#include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderLayout.h"
 #include "panels/sliders/TextExports.h"
 #include "panels/sliders/ValueMap.h"
@@ -139,15 +138,14 @@ SliderPanel::SliderPanel(int panelIndex, PanelEnv& env, QWidget* parent)
     // The first focus is on the window itself, where keys play the keyboard and move no
     // slider; the tool strip keeps its start texts until a slider is chosen.
     setFocus();
-    installLearnMenus();
 }
 
 SliderPanel::~SliderPanel() = default;
 
-int SliderPanel::position(int i) const { return kind_.maxPosition - sliders_[static_cast<std::size_t>(i)]->value(); }
+int SliderPanel::position(int i) const { return kind_.maxPosition - bank_->value(i); }
 
 void SliderPanel::setPosition(int i, int v) {
-    sliders_[static_cast<std::size_t>(i)]->setValue(kind_.maxPosition - std::clamp(v, 0, kind_.maxPosition));
+    bank_->setValue(i, kind_.maxPosition - std::clamp(v, 0, kind_.maxPosition));
 }
 
 PanelRecord& SliderPanel::panelRecord() { return env_.state.panel(panelIndex_); }
@@ -156,74 +154,45 @@ int SliderPanel::channel() { return std::min<int>(panelRecord().chan, 15); }
 
 void SliderPanel::buildSliders() {
     const int count = kind_.count;
-    sliders_.resize(count);
-    numberLabels_.resize(count);
-    valueLabels_.resize(count);
-    valueAtPress_.assign(count, 0);
-    QPalette darkRed;
-    darkRed.setColor(QPalette::WindowText, readableOn(QColor(0x80, 0, 0), palette().color(QPalette::Window)));
-    for (int i = 0; i < count; ++i) {
-        const int column = i % 32;
-        const int left = kind_.fourteenBit ? sliderLeft14(column) : sliderLeft7(column);
-
-        auto* bar = new QScrollBar(Qt::Vertical, this);
-        bar->setObjectName(QStringLiteral("slider%1").arg(i));
-        bar->setStyle(thumbStyle());
-        // The bar's own value runs downwards (0 at the top), so arrows, keys, wheel and page
-        // clicks keep their usual sense; the position is its mirror, maximum at the top.
-        bar->setRange(0, kind_.maxPosition);
-        bar->setSingleStep(1);
-        bar->setPageStep(16);
-        bar->setValue(kind_.maxPosition);
-        bar->setFocusPolicy(Qt::StrongFocus);
-        bar->setGeometry(twipRect(left, 180, kSliderWidth, 1900));
-        bar->installEventFilter(this);
-        connect(bar, &QScrollBar::valueChanged, this, [this, i, bar](int) {
-            if (bar->isSliderDown())
-                sliderDragged(i);
-            else
-                sliderSettled(i);
-        });
-        connect(bar, &QScrollBar::sliderPressed, this, [this, i, bar] { valueAtPress_[i] = bar->value(); });
-        connect(bar, &QScrollBar::sliderReleased, this, [this, i, bar] {
-            if (bar->value() != valueAtPress_[i]) sliderSettled(i);
-        });
-        sliders_[i] = bar;
-
-        auto* numberLabel = new QLabel(this);
-        numberLabel->setObjectName(QStringLiteral("numberLabel%1").arg(i));
-        numberLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        numberLabel->setPalette(darkRed);
-        QFont small = numberLabel->font();
-        small.setPointSizeF(6.5);
-        numberLabel->setFont(small);
-        // A 7-bit label is as wide as a value label and centred on its slider, so that a
-        // three-digit number shows whole (the top row's 16..31 stand 30 further left).
-        const int numberLeft = kind_.fourteenBit ? left : i >= 16 && i < 32 ? left - 60 : left - 30;
-        numberLabel->setGeometry(twipRect(numberLeft, 0, kind_.fourteenBit ? 360 : 315, 255));
-        numberLabels_[i] = numberLabel;
-
-        auto* valueLabel = new QLabel(this);
-        valueLabel->setObjectName(QStringLiteral("valueLabel%1").arg(i));
-        valueLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        valueLabel->setFont(small);
-        if (kind_.fourteenBit)
-            valueLabel->setGeometry(twipRect(left + kSliderWidth / 2 - 300, 2100, 600, 195));
-        else
-            valueLabel->setGeometry(twipRect(left - 60, 2100, 315, 195));
-        valueLabels_[i] = valueLabel;
-    }
+    bank_ = new SliderBank(count, kind_.maxPosition, this);
+    bank_->setObjectName(QStringLiteral("sliderBank"));
+    bank_->setGeometry(rect());
+    QFont small = bank_->font();
+    small.setPointSizeF(6.5);
+    bank_->setFont(small);
+    bank_->setNumberColor(readableOn(QColor(0x80, 0, 0), palette().color(QPalette::Window)));
+    // Each bar starts at the bottom end, as a position of 0.
+    for (int i = 0; i < count; ++i) bank_->setValueQuietly(i, kind_.maxPosition);
     // Labels lie under the sliders, so a slider takes every click on itself. The number labels
     // of the row that the 32 view hides are hidden with it; they keep their places from the
     // 64 view at the designed size until a 64 layout moves them.
     const SliderLayout designed = kind_.fourteenBit ? layout14(kind_.designHeight, kToolStripRoom)
                                                     : layout7(kind_.designHeight, kToolStripRoom, true);
     for (int i = 0; i < count; ++i) {
-        const SliderPlace& place = designed.places[static_cast<std::size_t>(i)];
-        numberLabels_[i]->move(numberLabels_[i]->x(), twipsToPx(place.labelY));
-        numberLabels_[i]->lower();
-        valueLabels_[i]->lower();
+        const int column = i % 32;
+        const int left = kind_.fourteenBit ? sliderLeft14(column) : sliderLeft7(column);
+        bank_->setBarGeometry(i, twipRect(left, 180, kSliderWidth, 1900));
+        // A 7-bit label is as wide as a value label and centred on its slider, so that a
+        // three-digit number shows whole (the top row's 16..31 stand 30 further left).
+        const int numberLeft = kind_.fourteenBit ? left : i >= 16 && i < 32 ? left - 60 : left - 30;
+        const QRect number = twipRect(numberLeft, 0, kind_.fourteenBit ? 360 : 315, 255);
+        bank_->setNumberGeometry(i, QRect(number.x(), twipsToPx(designed.places[static_cast<std::size_t>(i)].labelY),
+                                          number.width(), number.height()));
+        if (kind_.fourteenBit)
+            bank_->setValueGeometry(i, twipRect(left + kSliderWidth / 2 - 300, 2100, 600, 195));
+        else
+            bank_->setValueGeometry(i, twipRect(left - 60, 2100, 315, 195));
     }
+    bank_->onMoved = [this](int i, SliderBank::Movement movement) {
+        if (movement == SliderBank::Movement::Scroll)
+            sliderDragged(i);
+        else
+            sliderSettled(i);
+    };
+    bank_->onFocused = [this](int i) { selectSlider(i); };
+    bank_->onContextMenu = [this](int i, const QPoint& globalPos) { showLearnMenu(i, globalPos); };
+    bank_->accessibleName = [this](int i) { return sliderName(i); };
+    bank_->installEventFilter(this);
     centreDivider_ = new QFrame(this);
     centreDivider_->setObjectName(QStringLiteral("centreDivider"));
     centreDivider_->setFrameShape(QFrame::VLine);
@@ -415,7 +384,6 @@ void SliderPanel::buildToolStrip() {
 // keys on first and then handles them as usual.
 void SliderPanel::installKeyPreview() {
     if (kind_.fourteenBit) return;
-    for (QScrollBar* bar : sliders_) bar->installEventFilter(this);
     for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(this);
     for (QAbstractButton* control : findChildren<QAbstractButton*>()) control->installEventFilter(this);
     commentBox_->installEventFilter(this);
@@ -453,10 +421,7 @@ bool SliderPanel::eventFilter(QObject* watched, QEvent* event) {
         forwardKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress);
         return false;
     }
-    if (type == QEvent::FocusIn) {
-        for (int i = 0; i < kind_.count; ++i)
-            if (watched == sliders_[i]) selectSlider(i);
-    } else if (type == QEvent::FocusOut) {
+    if (type == QEvent::FocusOut) {
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             if (watched == controllerBox_)
                 storeControllerNumber();
@@ -472,7 +437,7 @@ bool SliderPanel::eventFilter(QObject* watched, QEvent* event) {
 // ---- slider events ----
 
 void SliderPanel::showPosition(int i, int v) {
-    valueLabels_[i]->setText(toQString(signedText(v)));
+    bank_->setValueText(i, toQString(signedText(v)));
     const double exponent = readBox(curveBox_);
     const PanelRecord& record = panelRecord();
     if (exponent > 0)
@@ -536,6 +501,21 @@ void SliderPanel::selectSlider(int i) {
                                                          : QStringLiteral("Linear"));
 }
 
+void SliderPanel::showControllerNumber(int i) {
+    bank_->setNumberText(i, toQString(signedText(ccNumber(panelRecord(), i))));
+}
+
+QString SliderPanel::sliderName(int i) {
+    const PanelRecord& record = panelRecord();
+    QString name = kind_.fourteenBit ? QCoreApplication::translate("SliderPanel", "CC %1 and %2")
+                                           .arg(ccNumber(record, i))
+                                           .arg(ccNumber(record, i + 32))
+                                     : QCoreApplication::translate("SliderPanel", "CC %1").arg(ccNumber(record, i));
+    const QString comment = commentToBox(record.comments[static_cast<std::size_t>(i)]).simplified();
+    if (!comment.isEmpty()) name += QStringLiteral(": ") + comment;
+    return name;
+}
+
 // ---- tool strip handlers ----
 
 void SliderPanel::storeControllerNumber() {
@@ -548,7 +528,7 @@ void SliderPanel::storeControllerNumber() {
     record.ctlr[selected] = static_cast<std::uint8_t>(number);
     // A number held within the range shows as it is stored and sent.
     if (number != typed) showFromStart(*controllerBox_, toQString(plainText(ccNumber(record, selected))));
-    numberLabels_[selected]->setText(toQString(signedText(ccNumber(record, selected))));
+    showControllerNumber(selected);
 }
 
 void SliderPanel::storeLsbControllerNumber() {
@@ -566,7 +546,7 @@ void SliderPanel::storeCcOffset() {
     const long long typed = roundHalfEven(readBox(ccOffsetBox_));
     record.cc_offset = static_cast<std::uint8_t>(std::clamp<long long>(typed, 0, kMaxDataByte));
     if (record.cc_offset != typed) showFromStart(*ccOffsetBox_, toQString(plainText(record.cc_offset)));
-    for (int i = 0; i < kind_.count; ++i) numberLabels_[i]->setText(toQString(signedText(ccNumber(record, i))));
+    for (int i = 0; i < kind_.count; ++i) showControllerNumber(i);
 }
 
 void SliderPanel::storeChannel() {
@@ -723,8 +703,8 @@ void SliderPanel::loadFromRecord() {
     }
     for (int i = 0; i < kind_.count; ++i) {
         setPosition(i, panelRecord().values[i]);  // a changed position is handled as a settled move
-        numberLabels_[i]->setText(toQString(signedText(ccNumber(panelRecord(), i))));
-        valueLabels_[i]->setText(toQString(signedText(position(i))));
+        showControllerNumber(i);
+        bank_->setValueText(i, toQString(signedText(position(i))));
     }
 }
 
@@ -751,6 +731,7 @@ void SliderPanel::setToolStripVisible(bool visible) {
 
 void SliderPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    bank_->setGeometry(rect());
     outerSize_.applyPending(*this);
     layoutPanel();
 }
@@ -791,22 +772,24 @@ void SliderPanel::layoutPanel() {
         dividerX, twipsToPx(layout.centreDividerTop), centreDivider_->width(),
         std::max(0, twipsToPx(layout.centreDividerBottom) - twipsToPx(layout.centreDividerTop)));
     if (rowDivider_) rowDivider_->setGeometry(0, twipsToPx(layout.rowDividerY), width(), 1);
-    for (std::size_t i = 0; i < layout.places.size(); ++i) {
-        const SliderPlace& place = layout.places[i];
-        QScrollBar* bar = sliders_[i];
-        QLabel* numberLabel = numberLabels_[i];
-        QLabel* valueLabel = valueLabels_[i];
-        if (place.moveLabel) numberLabel->move(numberLabel->x(), twipsToPx(place.labelY));
+    bank_->setGeometry(rect());
+    for (std::size_t k = 0; k < layout.places.size(); ++k) {
+        const SliderPlace& place = layout.places[k];
+        const int i = static_cast<int>(k);
+        if (place.moveLabel)
+            bank_->setNumberGeometry(
+                i, bank_->numberGeometry(i).translated(0, twipsToPx(place.labelY) - bank_->numberGeometry(i).y()));
         if (!place.moveSlider) continue;
         if (place.visible) {
-            bar->setGeometry(bar->x(), twipsToPx(place.sliderY), bar->width(), twipsToPx(place.sliderHeight));
-            valueLabel->move(valueLabel->x(), twipsToPx(place.valueY));
+            const QRect bar = bank_->barGeometry(i);
+            bank_->setBarGeometry(i,
+                                  QRect(bar.x(), twipsToPx(place.sliderY), bar.width(), twipsToPx(place.sliderHeight)));
+            const QRect value = bank_->valueGeometry(i);
+            bank_->setValueGeometry(i, value.translated(0, twipsToPx(place.valueY) - value.y()));
         }
         // A hidden row takes its labels along: a three-digit number is wider than a slider
         // and would show between the sliders above it.
-        bar->setVisible(place.visible);
-        numberLabel->setVisible(place.visible);
-        valueLabel->setVisible(place.visible);
+        bank_->setBarVisible(i, place.visible);
     }
     toolStrip_->raise();
 
@@ -820,13 +803,10 @@ void SliderPanel::moveFromInput(int i, int v) {
     panelRecord().values[i] = static_cast<std::int16_t>(v);
     // A panel not loaded yet shows the record's values when it is.
     if (!loaded_) return;
-    QScrollBar* bar = sliders_[static_cast<std::size_t>(i)];
-    // The user's hand on the thumb wins.
-    if (bar->isSliderDown()) return;
-    {
-        const QSignalBlocker quiet(bar);  // moved as the user would, but nothing is sent
-        setPosition(i, v);
-    }
+    // The user's hand on the thumb wins; otherwise it moves as the user would move it, but
+    // nothing is sent.
+    if (bank_->isThumbDown(i)) return;
+    bank_->setValueQuietly(i, kind_.maxPosition - std::clamp(v, 0, kind_.maxPosition));
     if (env_.options.updateOption()) showPosition(i, v);
 }
 
@@ -863,7 +843,7 @@ bool SliderPanel::learnControlChange(int channel, int controller) {
         return true;
     }
     record.ctlr[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(controller - offset);
-    numberLabels_[static_cast<std::size_t>(i)]->setText(toQString(signedText(ccNumber(record, i))));
+    showControllerNumber(i);
     if (selectedSlider_ == i) controllerBox_->setText(toQString(plainText(ccNumber(record, i))));
     return true;
 }
@@ -871,7 +851,7 @@ bool SliderPanel::learnControlChange(int channel, int controller) {
 void SliderPanel::startLearning(int i) {
     stopLearning();
     learningSlider_ = i;
-    numberLabels_[static_cast<std::size_t>(i)]->setText(QStringLiteral("?"));
+    bank_->setNumberText(i, QStringLiteral("?"));
     learnEscape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     learnEscape_->setObjectName(QStringLiteral("learnEscape"));
     connect(learnEscape_, &QShortcut::activated, this, [this] { stopLearning(); });
@@ -881,18 +861,9 @@ void SliderPanel::stopLearning() {
     if (learningSlider_ < 0) return;
     const int i = learningSlider_;
     learningSlider_ = -1;
-    numberLabels_[static_cast<std::size_t>(i)]->setText(toQString(signedText(ccNumber(panelRecord(), i))));
+    showControllerNumber(i);
     learnEscape_->deleteLater();
     learnEscape_ = nullptr;
-}
-
-void SliderPanel::installLearnMenus() {
-    for (int i = 0; i < kind_.count; ++i) {
-        QScrollBar* bar = sliders_[static_cast<std::size_t>(i)];
-        bar->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(bar, &QWidget::customContextMenuRequested, this,
-                [this, i, bar](const QPoint& at) { showLearnMenu(i, bar->mapToGlobal(at)); });
-    }
 }
 
 void SliderPanel::showLearnMenu(int i, const QPoint& globalPos) {

@@ -20,10 +20,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollBar;
 class QShortcut;
 
 namespace zelk {
+
+class SliderBank;
 
 // What differs between the two kinds.
 struct SliderKind {
@@ -52,8 +53,8 @@ public:
 
     const SliderKind& kind() const { return kind_; }
     int selectedSlider() const { return selectedSlider_; }
-    // Slider i's scroll bar (objectName "slider<i>"); its own value runs downwards.
-    QScrollBar* slider(int i) const { return sliders_[static_cast<std::size_t>(i)]; }
+    // The drawn bank of sliders (objectName "sliderBank"); a bar's own value runs downwards.
+    SliderBank& bank() const { return *bank_; }
     // Slider i's position, 0 at the bottom end up to the kind's maximum at the top.
     int position(int i) const;
     void setPosition(int i, int v);
@@ -98,6 +99,8 @@ private:
     void sliderDragged(int i);  // each position the thumb passes while it is held
     void selectSlider(int i);   // the slider took the focus: the tool strip shows its settings
     void showPosition(int i, int v);
+    void showControllerNumber(int i);
+    QString sliderName(int i);          // for assistive technology: controller number and comment
     void sendController(int i, int v);  // one message, or the 14-bit pair (msb only when it changed)
 
     // Tool strip handlers. Each store function copies its box into the record, for the selected
@@ -143,15 +146,11 @@ private:
     QFrame* centreDivider_ = nullptr;       // between the left and right halves of the sliders
     QFrame* rowDivider_ = nullptr;          // 7-bit only: between the two rows
 
-    std::vector<QScrollBar*> sliders_;
-    std::vector<QLabel*> numberLabels_;  // controller numbers above the sliders
-    std::vector<QLabel*> valueLabels_;   // positions below them
-    std::vector<int> valueAtPress_;      // each bar's value at the press of its thumb
-    OuterSize outerSize_;                // stored outer size, set again once the frame is known
+    SliderBank* bank_ = nullptr;  // the sliders with their controller numbers and positions
+    OuterSize outerSize_;         // stored outer size, set again once the frame is known
 
     // Incoming MIDI and learning.
     void moveFromInput(int i, int v);
-    void installLearnMenus();
     void showLearnMenu(int i, const QPoint& globalPos);
     int learningSlider_ = -1;
     QShortcut* learnEscape_ = nullptr;  // Esc while a slider learns

@@ -27,6 +27,7 @@
 #include "model/KeyboardDefaults.h"
 #include "model/SetupDefaults.h"
 #include "panels/keyboard/KeyButton.h"
+#include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
 #include "panels/xy/XyPad.h"
 #include "panels/xy/XyPanel.h"
@@ -979,6 +980,12 @@ protected:
         atFocus(type, false, qtKey, type == QEvent::KeyPress ? Qt::KeyboardModifiers(mod) : Qt::NoModifier);
     }
 
+    // The widget that holds slider i's focus: its panel's bank, with slider i as the one keys go to.
+    static QWidget* sliderWidget(SliderPanel& panel, int i) {
+        panel.bank().setCurrentBar(i);
+        return &panel.bank();
+    }
+
     struct Route {
         const char* what;
         QWidget* pressAt;
@@ -987,8 +994,8 @@ protected:
     // From a place that passes keys on to one that keeps them.
     std::vector<Route> routesOut() {
         return {
-            {"keyboard key -> 14-bit slider", keyButton(0), sliders14->slider(0)},
-            {"7-bit slider -> XY pad", sliders7->slider(3), xy->pad(2)},
+            {"keyboard key -> 14-bit slider", keyButton(0), sliderWidget(*sliders14, 0)},
+            {"7-bit slider -> XY pad", sliderWidget(*sliders7, 3), xy->pad(2)},
             {"7-bit window -> XY box", sliders7.get(), xy->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"))},
             {"XY window -> Copy Board", xy.get(), board->findChild<QPlainTextEdit*>("textBox")},
             {"keyboard box -> plain window", data1Box(), plain.get()},
@@ -1047,7 +1054,7 @@ TEST_F(KeyboardKeyUpElsewhere, KeyStruckAgainRightAfterAKeyUpElsewherePlaysAgain
 }
 
 TEST_F(KeyboardKeyUpElsewhere, NoteEndedElsewhereUsesTheOffsetOfTheMomentOfRelease) {
-    focus(sliders7->slider(0));
+    focus(sliderWidget(*sliders7, 0));
     atFocus(QEvent::KeyPress);
     data1OffsetBox()->setText("5");
     data2OffsetBox()->setText("-4");
@@ -1140,7 +1147,7 @@ TEST_F(KeyboardKeyUpElsewhere, KeyUpElsewhereLeavesAClickedSustainAlone) {
     EXPECT_EQ(sent(), sustain(127));
     focus(sliders7.get());
     modifierAtFocus(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);  // already ticked: nothing
-    for (QWidget* at : {static_cast<QWidget*>(sliders14->slider(0)),
+    for (QWidget* at : {static_cast<QWidget*>(sliderWidget(*sliders14, 0)),
                         static_cast<QWidget*>(board->findChild<QPlainTextEdit*>("textBox"))}) {
         focus(at);
         modifierAtFocus(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);

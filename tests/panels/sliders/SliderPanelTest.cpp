@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
@@ -28,11 +27,29 @@
 #include "model/SetupDefaults.h"
 #include "panels/sliders/SliderPanel.h"
 #include "support/FakeEnv.h"
+#include "support/SliderDrive.h"
 
 namespace zelk {
 namespace {
 
+using test::clickArrow;
+using test::dragThumb;
+using test::keyClick;
+using test::mouseClick;
+using test::subControl;
 using Msg = std::array<int, 3>;
+
+// A label above (controller number) or below (position) slider i, drawn by the bank.
+struct LabelView {
+    const SliderBank* bank;
+    int i;
+    bool number;
+    const LabelView* operator->() const { return this; }
+    QRect geometry() const { return number ? bank->numberGeometry(i) : bank->valueGeometry(i); }
+    int y() const { return geometry().y(); }
+    bool isVisible() const { return bank->isVisible() && bank->isBarVisible(i); }
+    QString text() const { return number ? bank->numberText(i) : bank->valueText(i); }
+};
 using Msgs = std::vector<Msg>;
 
 // A panel on a default setup, shown and active, with nothing recorded yet.
@@ -52,7 +69,11 @@ struct Harness {
     }
     PanelRecord& rec() { return t.state.panel(panel->panelIndex()); }
     Msgs msgs() const { return t.midi.messages(); }
-    QScrollBar* slider(int i) { return panel->slider(i); }
+    test::SliderHandle slider(int i) { return {&panel->bank(), i}; }
+    // The slider under a point of the panel, or -1: the bank covers the panel under its tool strip.
+    int sliderAt(const QPoint& point) {
+        return panel->childAt(point) == &panel->bank() ? panel->bank().barAt(point) : -1;
+    }
     template <class W>
     W* child(const char* name) {
         W* w = panel->findChild<W*>(QLatin1String(name));
@@ -60,8 +81,8 @@ struct Harness {
         return w;
     }
     QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
-    QLabel* valueLabel(int i) { return child<QLabel>(QStringLiteral("valueLabel%1").arg(i).toLatin1()); }
-    QLabel* numberLabel(int i) { return child<QLabel>(QStringLiteral("numberLabel%1").arg(i).toLatin1()); }
+    LabelView valueLabel(int i) { return {&panel->bank(), i, false}; }
+    LabelView numberLabel(int i) { return {&panel->bank(), i, true}; }
     QString valueText(int i) { return valueLabel(i)->text(); }
     QString numberText(int i) { return numberLabel(i)->text(); }
     // Types into a box and leaves it, as a user does.
@@ -77,36 +98,6 @@ struct Harness {
         QApplication::processEvents();
     }
 };
-
-QRect subControl(QScrollBar* bar, QStyle::SubControl part) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
-// Clicks the upper arrow (one step up) or the lower one.
-void clickArrow(QScrollBar* bar, bool up) {
-    const QRect r = subControl(bar, up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
-}
-
-// Presses the thumb, moves it by dy pixels in `steps` moves, and calls `during` before the release.
-void dragThumb(QScrollBar* bar, int dy, int steps, const std::function<void()>& during = {}) {
-    const QPoint start = subControl(bar, QStyle::SC_ScrollBarSlider).center();
-    QTest::mousePress(bar, Qt::LeftButton, {}, start);
-    for (int s = 1; s <= steps; ++s) QTest::mouseMove(bar, start + QPoint(0, dy * s / steps));
-    if (during) during();
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(0, dy));
-}
 
 // Whether a box shows its whole text from its first character: the text's width in the box's
 // font, with the cursor after it, fits the width the box lays it out in (its contents less
@@ -147,7 +138,7 @@ TEST_P(DragOptions, MessagesFollowThumbDisplayPerOption) {
     h.t.options.update = oc.update;
     h.t.options.always = oc.always;
     h.box("currentValueBox")->setText("keep");
-    QScrollBar* bar = h.slider(5);
+    const test::SliderHandle bar = h.slider(5);
     int during = -1;
     QString labelDuring, currentValueDuring;
     dragThumb(bar, -60, 6, [&] {
@@ -206,13 +197,13 @@ TEST(SliderPanel, TrackClickAndKeysAreChanges) {
     h.t.options.autoNoteOn = true;
     const QRect above = subControl(h.slider(2), QStyle::SC_ScrollBarSubPage);
     ASSERT_TRUE(above.isValid());
-    QTest::mouseClick(h.slider(2), Qt::LeftButton, {}, above.center());
+    mouseClick(h.slider(2), above.center());
     EXPECT_EQ(h.panel->position(2), 16);
     EXPECT_EQ(h.msgs(), (Msgs{{0x90, 60, 64}, cc(0, 2, 16), {0x80, 60, 0}}));
     h.t.midi.clear();
     h.focusSlider(2);
-    QTest::keyClick(h.slider(2), Qt::Key_Up);
-    QTest::keyClick(h.slider(2), Qt::Key_PageDown);
+    keyClick(h.slider(2), Qt::Key_Up);
+    keyClick(h.slider(2), Qt::Key_PageDown);
     EXPECT_EQ(h.panel->position(2), 1);
     EXPECT_EQ(h.msgs(),
               (Msgs{{0x90, 60, 64}, cc(0, 2, 17), {0x80, 60, 0}, {0x90, 60, 64}, cc(0, 2, 1), {0x80, 60, 0}}));
@@ -244,7 +235,7 @@ TEST(SliderPanel, SelectingShowsLinearValueThenMovingShowsCurve) {
     EXPECT_EQ(h.rec().comments[3], "a\r\nb");
     EXPECT_EQ(h.box("currentValueBox")->text(), "0.5582774");  // linear: 0.1234568 + (1 - 0.1234568) * 63/127
     h.rec().min_val[3] = 0;
-    QTest::keyClick(h.slider(3), Qt::Key_Up);
+    keyClick(h.slider(3), Qt::Key_Up);
     EXPECT_EQ(h.box("currentValueBox")->text(), "0.0927572");
     EXPECT_TRUE(h.msgs().empty() == false);
 }
@@ -293,7 +284,7 @@ TEST(SliderPanel, ExponentTwoIsUsedAsTypedButStoredAs099) {
     h.box("curveBox")->setText("2");
     EXPECT_EQ(h.rec().curve[0], 0.99f);
     EXPECT_EQ(h.box("curveBox")->text(), "2");
-    QTest::keyClick(h.slider(0), Qt::Key_PageUp);  // 16: b = 2 bends upwards
+    keyClick(h.slider(0), Qt::Key_PageUp);  // 16: b = 2 bends upwards
     const double shown = h.box("currentValueBox")->text().toDouble();
     EXPECT_GT(shown, 16.0 / 127.0);
     h.focusSlider(1);
@@ -315,19 +306,19 @@ TEST(SliderPanel14, PairSendsMsbOnlyWhenItChanges) {
     // The first movement after loading sends the msb; later ones keep quiet while it stays.
     h.t.midi.clear();
     h.focusSlider(3);
-    QTest::keyClick(h.slider(3), Qt::Key_Up);
+    keyClick(h.slider(3), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 3, 64), cc(0, 35, 1)}));
     h.t.midi.clear();
-    for (int k = 0; k < 7; ++k) QTest::keyClick(h.slider(3), Qt::Key_Up);
-    QTest::keyClick(h.slider(3), Qt::Key_Down);
-    QTest::keyClick(h.slider(3), Qt::Key_Up);
+    for (int k = 0; k < 7; ++k) keyClick(h.slider(3), Qt::Key_Up);
+    keyClick(h.slider(3), Qt::Key_Down);
+    keyClick(h.slider(3), Qt::Key_Up);
     Msgs want;
     for (int v = 2; v <= 8; ++v) want.push_back(cc(0, 35, v));
     want.push_back(cc(0, 35, 7));
     want.push_back(cc(0, 35, 8));
     EXPECT_EQ(h.msgs(), want);
     h.t.midi.clear();
-    for (int k = 0; k < 9; ++k) QTest::keyClick(h.slider(3), Qt::Key_Down);
+    for (int k = 0; k < 9; ++k) keyClick(h.slider(3), Qt::Key_Down);
     EXPECT_EQ(h.panel->position(3), 8191);
     EXPECT_EQ(h.msgs().at(h.msgs().size() - 2), cc(0, 3, 63));
     EXPECT_EQ(h.msgs().back(), cc(0, 35, 127));
@@ -346,7 +337,7 @@ TEST(SliderPanel14, LsbControllerBoxReroutesTheLsb) {
     EXPECT_EQ(h.box("lsbControllerBox")->text(), "40");
     h.t.midi.clear();
     h.slider(2)->setFocus();
-    QTest::keyClick(h.slider(2), Qt::Key_Up);
+    keyClick(h.slider(2), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 2, 0), cc(0, 40, 1)}));
 }
 
@@ -391,7 +382,7 @@ TEST(SliderPanel14, SendCurrentWithAutoNoteSends32Pairs) {
     h.t.midi.clear();
     h.t.options.autoNoteOn = false;
     h.focusSlider(1);
-    QTest::keyClick(h.slider(1), Qt::Key_Up);
+    keyClick(h.slider(1), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(0, 1, 64), cc(0, 33, 9)}));
 }
 
@@ -440,8 +431,8 @@ TEST(SliderPanel, FillingSendsStoredNoteOnAndChangedSliders) {
     p.show();
     EXPECT_EQ(t.midi.messages(), (Msgs{{0x92, 61, 100}, cc(1, 10, 42)}));
     EXPECT_EQ(p.windowTitle(), "7bit Slider  3");
-    EXPECT_EQ(p.findChild<QLabel*>("numberLabel7")->text(), " 10");
-    EXPECT_EQ(p.findChild<QLabel*>("valueLabel7")->text(), " 42");
+    EXPECT_EQ(p.bank().numberText(7), " 10");
+    EXPECT_EQ(p.bank().valueText(7), " 42");
     // Showing again is no new loading.
     t.midi.clear();
     p.hide();
@@ -528,7 +519,7 @@ TEST(SliderPanel, ChannelBoxLimits) {
         EXPECT_EQ(h.box("channelBox")->text(), typed);
     }
     h.box("channelBox")->setText("20");
-    QTest::keyClick(h.slider(0), Qt::Key_Up);
+    keyClick(h.slider(0), Qt::Key_Up);
     EXPECT_EQ(h.msgs().back()[0], 0xBF);
 }
 
@@ -602,9 +593,9 @@ TEST(SliderPanel, ControllerAbove127FromASetupIsNeverSent) {
         r.chan = 40;  // a channel beyond 15 stays on channel 16
     });
     EXPECT_EQ(h.numberText(1), " 200");
-    QTest::keyClick(h.slider(1), Qt::Key_Up);
+    keyClick(h.slider(1), Qt::Key_Up);
     EXPECT_TRUE(h.msgs().empty());
-    QTest::keyClick(h.slider(2), Qt::Key_Up);
+    keyClick(h.slider(2), Qt::Key_Up);
     EXPECT_EQ(h.msgs(), (Msgs{cc(15, 2, 1)}));
 }
 
@@ -652,13 +643,13 @@ TEST(SliderPanel, SlidersCoverTheNumberLabels) {
         QApplication::processEvents();
         // Started in the 32 view: the lower row's labels were never placed by a layout.
         for (int i = 32; i < 64; ++i) {
-            QLabel* number = h.numberLabel(i);
-            EXPECT_EQ(h.panel->childAt(number->geometry().center()), h.slider(i - 32)) << i << " strip " << strip;
+            const LabelView number = h.numberLabel(i);
+            EXPECT_EQ(h.sliderAt(number->geometry().center()), i - 32) << i << " strip " << strip;
         }
         QTest::mouseClick(h.child<QRadioButton>("view64Button"), Qt::LeftButton);
         for (int i : {0, 17, 32, 63}) {
             const QRect g = h.slider(i)->geometry();
-            EXPECT_EQ(h.panel->childAt(QPoint(g.center().x(), g.top() + 1)), h.slider(i)) << i << " strip " << strip;
+            EXPECT_EQ(h.sliderAt(QPoint(g.center().x(), g.top() + 1)), i) << i << " strip " << strip;
         }
     }
 }
@@ -717,7 +708,7 @@ TEST(SliderPanel, NumberBoxesShowTheirLongestTextsWhole) {
         h.focusSlider(2);
         EXPECT_EQ(h.box("currentValueBox")->text(), c.current);
         expectShownWhole(h.box("currentValueBox"), "selected");
-        QTest::keyClick(h.slider(2), Qt::Key_Up);
+        keyClick(h.slider(2), Qt::Key_Up);
         EXPECT_EQ(h.box("currentValueBox")->text(), c.moved);
         expectShownWhole(h.box("currentValueBox"), "moved");
     }
@@ -728,8 +719,9 @@ TEST(SliderPanel, NumberLabelsShowThreeDigitsWhole) {
     for (int panelIndex : {0, 4}) {
         Harness h(panelIndex, [](PanelRecord& r) { r.cc_offset = 64; });
         for (int i = 0; i < h.panel->kind().count; ++i) {
-            QLabel* number = h.numberLabel(i);
-            EXPECT_GE(number->contentsRect().width(), number->fontMetrics().horizontalAdvance(number->text()))
+            const LabelView number = h.numberLabel(i);
+            EXPECT_GE(number->geometry().width(),
+                      QFontMetrics(h.panel->bank().font()).horizontalAdvance(number->text()))
                 << panelIndex << " " << i;
             if (panelIndex == 0 && !(i >= 16 && i < 32))
                 EXPECT_EQ(number->geometry().center().x(), h.slider(i)->geometry().center().x()) << i;
@@ -756,8 +748,9 @@ TEST(SliderPanel, ShowingTakesTheCurrentToolbarsState) {
             h.panel->resize(h.panel->width(), h.panel->height() + 30);
             QApplication::processEvents();
             EXPECT_EQ(h.slider(0)->y(), px(toolbars ? 1410 : 180)) << panelIndex << " " << toolbars;
-            const QRect arrow = subControl(h.slider(0), QStyle::SC_ScrollBarSubLine).translated(h.slider(0)->pos());
-            EXPECT_EQ(h.panel->childAt(arrow.center()), h.slider(0)) << panelIndex << " " << toolbars;
+            const QRect arrow =
+                subControl(h.slider(0), QStyle::SC_ScrollBarSubLine).translated(h.slider(0)->geometry().topLeft());
+            EXPECT_EQ(h.sliderAt(arrow.center()), 0) << panelIndex << " " << toolbars;
         }
     }
 }
@@ -783,7 +776,7 @@ TEST(SliderPanel, MaximizedWindowKeepsItsWidthAndIsLaidOut) {
         EXPECT_TRUE(h.panel->isMaximized()) << panelIndex;
         EXPECT_GT(h.panel->width(), px(10300)) << panelIndex;
         const int a = h.panel->height() * 15;
-        const QScrollBar* last = h.slider(panelIndex == 0 ? 63 : 31);
+        const test::SliderHandle last = h.slider(panelIndex == 0 ? 63 : 31);
         EXPECT_EQ(last->y() + last->height(), px(a - (panelIndex == 0 ? 240 : 480))) << panelIndex;
     }
 }
@@ -833,8 +826,8 @@ TEST(SliderPanel, StoredSizeNotPositiveGivesTheDesignedSize) {
 TEST(SliderPanel, KeysOnAFocusedSliderReachTheKeyboardAndMoveTheSlider) {
     Harness h(0);
     h.focusSlider(3);
-    QTest::keyClick(h.slider(3), Qt::Key_A);
-    QTest::keyClick(h.slider(3), Qt::Key_Up, Qt::ShiftModifier);
+    keyClick(h.slider(3), Qt::Key_A);
+    keyClick(h.slider(3), Qt::Key_Up, Qt::ShiftModifier);
     // Shift goes down and up as a key of its own, as on the PC.
     EXPECT_EQ(h.t.keys.downs, (std::vector<std::pair<int, int>>{{0x41, 0}, {0x10, 1}, {0x26, 1}}));
     EXPECT_EQ(h.t.keys.ups, (std::vector<std::pair<int, int>>{{0x41, 0}, {0x26, 1}, {0x10, 0}}));
@@ -848,7 +841,7 @@ TEST(SliderPanel, KeysOnAFocusedSliderReachTheKeyboardAndMoveTheSlider) {
 TEST(SliderPanel14, KeysPassOnlyWhileNoControlHasFocus) {
     Harness h(4);
     h.focusSlider(3);
-    QTest::keyClick(h.slider(3), Qt::Key_A);
+    keyClick(h.slider(3), Qt::Key_A);
     EXPECT_TRUE(h.t.keys.downs.empty());
     QApplication::focusWidget()->clearFocus();
     QTest::keyClick(h.panel.get(), Qt::Key_A);
