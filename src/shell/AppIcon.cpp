@@ -33,7 +33,9 @@ QIcon drawnIcon(const QString& path, std::initializer_list<int> sizes) {
 
 }  // namespace
 
-QIcon appIcon() { return drawnIcon(QStringLiteral(":/icons/io.github.zelk.ZELK.svg"), {16, 24, 32, 48, 64, 128, 256}); }
+// Every window hands the X server each size of its icon: the sizes a title bar, a task bar and
+// a window switcher show, not the large ones, which the desktop takes from the installed icon.
+QIcon appIcon() { return drawnIcon(QStringLiteral(":/icons/io.github.zelk.ZELK.svg"), {16, 24, 32, 48, 64}); }
 
 QIcon resourceIcon(const char* name) {
     return drawnIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(name)), {16, 24, 32, 48});

@@ -35,7 +35,7 @@ TEST(AppIcon, IsTheDesktopsPictureBuiltIntoTheProgram) {
 
     const QIcon icon = appIcon();
     ASSERT_FALSE(icon.isNull());
-    for (int s : {16, 32, 64, 256}) EXPECT_TRUE(icon.availableSizes().contains(QSize(s, s))) << s;
+    for (int s : {16, 32, 48, 64}) EXPECT_TRUE(icon.availableSizes().contains(QSize(s, s))) << s;
     // At 64 pixels the picture is drawn one to one: the dark square, a thumb, the clear corner.
     const QImage at64 = image(icon, 64);
     ASSERT_EQ(at64.size(), QSize(64, 64));
