@@ -2,6 +2,7 @@
 #include "ui/TextFit.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,23 +50,37 @@ int lineWidth(const QLineEdit& box) {
 // Width of a text in a box: its advance and the cursor after it.
 int drawnWidth(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text) + 1; }
 
-bool textFits(const QLineEdit& box, const QFont& font, const QString& text) {
-    return drawnWidth(font, text) <= lineWidth(box);
+// The width a box's text has, less the cursor after it.
+int roomOf(const QLineEdit& box) { return lineWidth(box); }
+int roomOf(const QPlainTextEdit& box) {
+    return box.contentsRect().width() - 2 * static_cast<int>(box.document()->documentMargin());
 }
 
-bool textFits(const QPlainTextEdit& box, const QFont& font, const QString& text) {
-    const int room = box.contentsRect().width() - 2 * static_cast<int>(box.document()->documentMargin());
-    return drawnWidth(font, text) <= room;
+// The fitted fonts so far, by designed font, room and texts: the panels of a kind fit the same
+// boxes, and each font size tried costs a font load, so each fit is worked out once.
+QHash<QString, QFont>& fittedFonts() {
+    static QHash<QString, QFont> fonts;
+    return fonts;
 }
 
 template <class Box>
 void fitFont(Box& box, const QStringList& longest) {
+    const int room = roomOf(box);
+    const QString key =
+        box.font().key() + QLatin1Char('|') + QString::number(room) + QLatin1Char('|') + longest.join(QLatin1Char('|'));
+    QHash<QString, QFont>& fitted = fittedFonts();
+    const auto known = fitted.constFind(key);
+    if (known != fitted.constEnd()) {
+        box.setFont(*known);
+        return;
+    }
     QFont font = box.font();
     const auto allFit = [&] {
         return std::all_of(longest.begin(), longest.end(),
-                           [&](const QString& text) { return textFits(box, font, text); });
+                           [&](const QString& text) { return drawnWidth(font, text) <= room; });
     };
     while (!allFit() && stepDown(font)) {}
+    fitted.insert(key, font);
     box.setFont(font);
 }
 
