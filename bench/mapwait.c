@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 /* Starts a program and reports how long it took until a top-level window with a given name
  * was mapped, from the X server's own MapNotify event (no polling).
- * Usage: mapwait NAME PROGRAM [ARGS...]
+ * Usage: mapwait [--windows N] NAME PROGRAM [ARGS...]
+ *   --windows N: wait until N distinct top-level windows of the program (by _NET_WM_PID) have
+ *   been mapped, the named one among them, and report the time of the last of them.
  * Prints "<milliseconds> <pid>" and leaves the program running. Exit 1 on timeout (30 s). */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
@@ -42,9 +44,33 @@ static void window_name(Display* d, Window w, char* out, size_t size) {
     }
 }
 
+/* The window's _NET_WM_PID, or -1. */
+static long window_pid(Display* d, Window w) {
+    Atom prop = XInternAtom(d, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = NULL;
+    long pid = -1;
+    if (XGetWindowProperty(d, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        if (n == 1 && format == 32) pid = *(long*)data;
+        XFree(data);
+    }
+    return pid;
+}
+
+#define MAX_WINDOWS 64
+
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        fprintf(stderr, "usage: mapwait NAME PROGRAM [ARGS...]\n");
+    int windows = 1;
+    if (argc > 2 && strcmp(argv[1], "--windows") == 0) {
+        windows = atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc < 3 || windows < 1 || windows > MAX_WINDOWS) {
+        fprintf(stderr, "usage: mapwait [--windows N] NAME PROGRAM [ARGS...]\n");
         return 2;
     }
     const char* want = argv[1];
@@ -66,6 +92,8 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     int fd = ConnectionNumber(d);
+    Window seen[MAX_WINDOWS];
+    int count = 0, named = 0;
     while (now_ms() - t0 < 30000) {
         if (!XPending(d)) {
             struct pollfd p = {fd, POLLIN, 0};
@@ -78,14 +106,27 @@ int main(int argc, char** argv) {
         const double t = now_ms();
         char name[512];
         window_name(d, e.xmap.window, name, sizeof name);
-        if (strcmp(name, want) == 0) {
+        if (strcmp(name, want) == 0) named = 1;
+        if (windows > 1) {
+            if (window_pid(d, e.xmap.window) != pid) continue;
+            int known = 0;
+            for (int i = 0; i < count; ++i) known |= seen[i] == e.xmap.window;
+            if (!known && count < MAX_WINDOWS) seen[count++] = e.xmap.window;
+        } else {
+            count = named;
+        }
+        if (named && count >= windows) {
             printf("%.1f %d\n", t - t0, (int)pid);
             fflush(stdout);
             XCloseDisplay(d);
             return 0;
         }
     }
-    fprintf(stderr, "mapwait: no window named '%s' within 30 s\n", want);
+    if (windows > 1)
+        fprintf(stderr, "mapwait: %d of %d windows mapped within 30 s ('%s' %s)\n", count, windows, want,
+                named ? "among them" : "not seen");
+    else
+        fprintf(stderr, "mapwait: no window named '%s' within 30 s\n", want);
     kill(pid, SIGTERM);
     return 1;
 }
