@@ -260,8 +260,6 @@ void XyPanel::buildToolStrip() {
     auto* rangeGroup = new QGroupBox(tr("Ctrl Range"), strip);
     rangeGroup->setObjectName(QStringLiteral("rangeGroup"));
     rangeGroup->setGeometry(twipRect(7290, 30, 1305, 1125));
-    rangeGroup->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; }")
-                                  .arg(readableOn(kBlue, rangeGroup->palette().color(QPalette::Window)).name()));
     // The range boxes start with placeholder texts, replaced when a pad is first selected.
     makeLabel(rangeGroup, "xMinimumCaption", QT_TR_NOOP("X-min:"), twipRect(60, 210, 480, 255));
     xMinimumBox_ = makeLineBox(rangeGroup, "xMinimumBox", "Text4", twipRect(540, 180, 675, 255));
@@ -271,6 +269,17 @@ void XyPanel::buildToolStrip() {
     yMinimumBox_ = makeLineBox(rangeGroup, "yMinimumBox", "Text6", twipRect(540, 600, 675, 255));
     makeLabel(rangeGroup, "yMaximumCaption", QT_TR_NOOP("Y-max:"), twipRect(60, 810, 480, 255));
     yMaximumBox_ = makeLineBox(rangeGroup, "yMaximumBox", "Text11", twipRect(540, 810, 675, 255));
+    // The title in blue, set by the palette (a style sheet would put the group on Qt's slow
+    // style-sheet path): the group's window text is blue, its captions keep the usual colour.
+    QPalette titlePalette = rangeGroup->palette();
+    const QColor captionColor = titlePalette.color(QPalette::WindowText);
+    titlePalette.setColor(QPalette::WindowText, readableOn(kBlue, titlePalette.color(QPalette::Window)));
+    rangeGroup->setPalette(titlePalette);
+    for (QLabel* caption : rangeGroup->findChildren<QLabel*>()) {
+        QPalette captionPalette = caption->palette();
+        captionPalette.setColor(QPalette::WindowText, captionColor);
+        caption->setPalette(captionPalette);
+    }
 
     auto* curveGroup = new QGroupBox(tr("Expon Curve"), strip);
     curveGroup->setObjectName(QStringLiteral("curveGroup"));
