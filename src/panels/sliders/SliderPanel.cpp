@@ -68,10 +68,16 @@ double readBox(const QLineEdit* box) { return readNumber(box->text().toStdString
 
 std::int16_t toInt16(long long v) { return static_cast<std::int16_t>(std::clamp<long long>(v, SHRT_MIN, SHRT_MAX)); }
 
-// Restores the pointer however the caller leaves.
+// Restores the pointer however the caller leaves. A window not shown yet has no pointer over
+// it to change: its first layout, while it is being shown, loads no wait cursor.
 struct HourglassGuard {
-    HourglassGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourglassGuard() { QApplication::restoreOverrideCursor(); }
+    explicit HourglassGuard(bool shown) : set(shown) {
+        if (set) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~HourglassGuard() {
+        if (set) QApplication::restoreOverrideCursor();
+    }
+    bool set;
     HourglassGuard(const HourglassGuard&) = delete;
     HourglassGuard& operator=(const HourglassGuard&) = delete;
 };
@@ -749,7 +755,7 @@ void SliderPanel::showEvent(QShowEvent* event) {
 void SliderPanel::layoutPanel() {
     if (env_.state.fillingFromRecord) return;
     if (!kind_.fourteenBit && isMinimized()) return;
-    HourglassGuard hourglass;
+    HourglassGuard hourglass(isVisible());
     const int clientHeight = pxToTwips(height());
     const int clientWidth = pxToTwips(width());
     if (layingOut_) return;
