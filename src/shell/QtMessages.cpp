@@ -29,7 +29,8 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
             std::fprintf(stderr, "%s\n", qPrintable(text));
     }
     if (type == QtFatalMsg && openingDisplay) {
-        // Qt would abort; nothing is running yet that needs to be ended.
+        // Qt would abort. Nothing needs to be ended: the MIDI client that may be opening has no
+        // connections yet, and its system drops a client that goes away.
         const std::string line = displayFailureLine(platformNotes, qEnvironmentVariable("DISPLAY").toStdString(),
                                                     qEnvironmentVariable("WAYLAND_DISPLAY").toStdString());
         std::fprintf(stderr, "%s\n", line.c_str());

@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
     }
 
     zelk::installQtMessageHandler(!qEnvironmentVariableIsEmpty("ZELK_DEBUG"));
+    // ZELK's MIDI client starts on a thread of its own now, while Qt connects to the display
+    // and the windows are built: opening a JACK client waits tens of milliseconds for the server.
+    std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
     // Every argument belongs to the setup path, so Qt is handed none of them. Opening the
     // display fails with one line that says why, and status 1.
     int qtArgc = 1;
@@ -70,7 +73,6 @@ int main(int argc, char** argv) {
     zelk::prepareApplication();
     zelk::applyPreviewPalette();  // ZELK_PALETTE=dark or light, before any window is made
 
-    std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
     zelk::AppState state;
     zelk::MidiPort port(*midi);
     zelk::QtPrompts prompts;
