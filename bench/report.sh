@@ -3,7 +3,9 @@
 # The performance report: ZELK and a peer that users run for the same job on JACK (Debian's
 # jack-keyboard), side by side in one run on one rig: a private Xvfb display and a private JACK
 # server (dummy driver, 48 kHz, 64 and 256 frames a period).
-#   - start to mapped main window, from the X server's MapNotify (bench/mapwait.c);
+#   - start-up, from the X server's MapNotify of each window (bench/mapwait.c): ZELK with a
+#     setup that opens all nine panels until the last of its ten windows is mapped, ZELK with
+#     no panel open until its main window is, and jack-keyboard until its one window is;
 #   - private memory and PSS once up (ZELK with all nine panels open);
 #   - PC key to MIDI at a JACK receiver, the key injected through XTEST by the measuring
 #     process (bench/keylat.c): key-down to note-on and key-up to note-off, and the same process
@@ -129,7 +131,7 @@ time_starts() {
     for name in "${kinds[@]}"; do
       case $name in
         zelk_none) out=$(nice -n "$nice_value" "$work/mapwait" "none - ZELK" "$zelk" "$work/none.stp") ;;
-        zelk_all9) out=$(nice -n "$nice_value" "$work/mapwait" "all9 - ZELK" "$zelk" "$work/all9.stp") ;;
+        zelk_all9) out=$(nice -n "$nice_value" "$work/mapwait" --windows 10 "all9 - ZELK" "$zelk" "$work/all9.stp") ;;
         peer) out=$(nice -n "$nice_value" "$work/mapwait" "jack-keyboard" "$peer") ;;
       esac || { say "no window for $name"; return 1; }
       read -r ms pid <<<"$out"
@@ -145,9 +147,10 @@ time_starts() {
 # Memory of a running program once it has settled, in MB: private (Private_Clean +
 # Private_Dirty), of which anonymous, PSS and raw RSS, from smaps_rollup.
 memory_row() {
-  local what=$1 title=$2 out pid
+  local what=$1 title=$2 out pid windows=()
   shift 2
-  out=$("$work/mapwait" "$title" "$@") || return 1
+  if [ "$1" = --windows ]; then windows=(--windows "$2"); shift 2; fi
+  out=$("$work/mapwait" "${windows[@]}" "$title" "$@") || return 1
   read -r _ pid <<<"$out"
   apps+=("$pid")
   sleep 2
@@ -179,7 +182,7 @@ for period in 64 256; do
   start_ms=()
   time_starts || exit 1
   say "JACK period $period: memory"
-  mem_zelk=$(memory_row "ZELK, nine panels open" "all9 - ZELK" "$zelk" "$work/all9.stp") || exit 1
+  mem_zelk=$(memory_row "ZELK, nine panels open" "all9 - ZELK" --windows 10 "$zelk" "$work/all9.stp") || exit 1
   mem_peer=$(memory_row "jack-keyboard" "jack-keyboard" "$peer") || exit 1
   say "JACK period $period: keys"
   floor=$(nice -n "$nice_value" "$work/keylat" --label floor --presses "$presses" --settle 300) || exit 1
@@ -195,20 +198,24 @@ for period in 64 256; do
   {
     echo "### JACK period $period frames ($(awk -v p="$period" 'BEGIN {printf "%.2f", p / 48}') ms), load average now $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
-    echo "Start to mapped main window, ms ($runs runs each, taking turns):"
+    echo "Start to windows mapped, ms ($runs runs each, taking turns):"
     echo
-    echo "| program | median | fastest |"
-    echo "| --- | ---: | ---: |"
+    echo "| program | windows | median | fastest |"
+    echo "| --- | --- | ---: | ---: |"
     for k in zelk_none zelk_all9 peer; do
       case $k in
-        zelk_none) label="ZELK, setup with no panel open" ;;
-        zelk_all9) label="ZELK, setup with all nine panels open" ;;
-        peer) label="jack-keyboard" ;;
+        zelk_none) label="ZELK, setup with no panel open"; windows="main window" ;;
+        zelk_all9) label="ZELK, setup with all nine panels open"; windows="the last of its ten" ;;
+        peer) label="jack-keyboard"; windows="its one window" ;;
       esac
       # shellcheck disable=SC2086
-      printf '| %s | %s | %s |\n' "$label" "$(printf '%s\n' ${start_ms[$k]} | median)" \
+      printf '| %s | %s | %s | %s |\n' "$label" "$windows" "$(printf '%s\n' ${start_ms[$k]} | median)" \
         "$(printf '%s\n' ${start_ms[$k]} | fastest)"
     done
+    echo
+    # shellcheck disable=SC2086
+    awk -v z="$(printf '%s\n' ${start_ms[zelk_all9]} | median)" -v p="$(printf '%s\n' ${start_ms[peer]} | median)" \
+      'BEGIN {printf "Ratio of the medians, ZELK all ten windows to jack-keyboard: **%.2f**\n", z / p}'
     echo
     echo "Memory once up, MB (smaps_rollup):"
     echo

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up benchmark of the real program on a private Xvfb display and JACK server:
-#   - launch until the first window is mapped (the X server's MapNotify, not polling):
-#     without a setup file that is the About window; with a setup file that opens all nine
-#     panels it is the main window;
+#   - launch until the windows are mapped (the X server's MapNotify, not polling): without a
+#     setup file the About window; with a setup file that opens all nine panels the last of
+#     the ten windows (main window and panels);
 #   - memory once the main window is up: peak resident set (VmHWM) and private memory
 #     (Private_Clean + Private_Dirty of smaps_rollup: anonymous and file pages of our own,
 #     not JACK's shared memory), without a setup file and with all nine panels open.
@@ -37,10 +37,11 @@ echo '{"Panels":[{"is_open":-1},{"is_open":-1},{"is_open":-1},{"is_open":-1},{"i
 
 # Runs the program `runs` times; prints the median and the fastest time to window $1 mapped.
 time_to_map() {
-  local name=$1 out ms pid times=()
+  local name=$1 out ms pid times=() windows=()
   shift
+  if [ "$1" = --windows ]; then windows=(--windows "$2"); shift 2; fi
   for _ in $(seq "$runs"); do
-    out=$("$mapwait" "$name" "$@") || { echo "no window '$name'" >&2; return 1; }
+    out=$("$mapwait" "${windows[@]}" "$name" "$@") || { echo "no window '$name'" >&2; return 1; }
     read -r ms pid <<<"$out"
     times+=("$ms")
     kill "$pid" 2>/dev/null
@@ -61,8 +62,8 @@ memory_of() {
 echo "ZELK start-up on Xvfb $DISPLAY, JACK server $JACK_DEFAULT_SERVER"
 echo -n "without a setup file, launch to About window mapped: "
 time_to_map "About Brondavel" "$zelk" || exit 1
-echo -n "with a setup file opening all nine panels, launch to main window mapped: "
-time_to_map "all9 - ZELK" "$zelk" "$all9" || exit 1
+echo -n "with a setup file opening all nine panels, launch to all ten windows mapped: "
+time_to_map "all9 - ZELK" --windows 10 "$zelk" "$all9" || exit 1
 
 # Memory: without a file after the About window is clicked away; with all nine panels open.
 out=$("$mapwait" "About Brondavel" "$zelk") || exit 1
@@ -77,7 +78,7 @@ echo -n "memory without a setup file: "
 memory_of "$pid"
 kill "$pid"
 
-out=$("$mapwait" "all9 - ZELK" "$zelk" "$all9") || exit 1
+out=$("$mapwait" --windows 10 "all9 - ZELK" "$zelk" "$all9") || exit 1
 read -r _ pid <<<"$out"
 apps+=("$pid")
 sleep 1.5
