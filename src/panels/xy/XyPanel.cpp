@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,11 +90,22 @@ QFont resized(QFont f, double points, bool bold) {
 
 // The design places were drawn for a narrower system font: a caption wider than its place
 // is set a little smaller until it shows whole.
+// Both XY panels fit the same captions, and each size tried costs a font load: each fit is
+// worked out once per font, width and text.
 void fitCaption(QLabel* l) {
     constexpr double kSmallest = 6.0;
+    static QHash<QString, QFont> fitted;
+    const QString key =
+        l->font().key() + QLatin1Char('|') + QString::number(l->contentsRect().width()) + QLatin1Char('|') + l->text();
+    const auto known = fitted.constFind(key);
+    if (known != fitted.constEnd()) {
+        l->setFont(*known);
+        return;
+    }
     QFont f = l->font();
     while (QFontMetrics(f).horizontalAdvance(l->text()) > l->contentsRect().width() && f.pointSizeF() > kSmallest)
         f.setPointSizeF(f.pointSizeF() - 0.25);
+    fitted.insert(key, f);
     l->setFont(f);
 }
 
