@@ -12,7 +12,18 @@ namespace zelk {
 ThumbStyle::ThumbStyle(QStyle* base) : QProxyStyle(base) {}
 
 PartOnGround ThumbStyle::colors(const QPalette& palette) {
-    return partOnGround(palette.color(QPalette::Button), palette.color(QPalette::Dark), kMarkContrast);
+    // Every bar drawn asks again, mostly with the same two colours: the last answer is kept.
+    static QRgb lastButton = 0, lastDark = 0;
+    static PartOnGround last;
+    static bool known = false;
+    const QColor button = palette.color(QPalette::Button), dark = palette.color(QPalette::Dark);
+    if (!known || button.rgba() != lastButton || dark.rgba() != lastDark) {
+        last = partOnGround(button, dark, kMarkContrast);
+        lastButton = button.rgba();
+        lastDark = dark.rgba();
+        known = true;
+    }
+    return last;
 }
 
 void ThumbStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

@@ -684,7 +684,6 @@ void SliderBank::paintEvent(QPaintEvent* event) {
         const QStyleOptionSlider option = styleOption(i);
         painter.save();
         painter.translate(b.place.topLeft());
-        painter.setClipRect(option.rect);
         bars->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, nullptr);
         if (option.state & QStyle::State_HasFocus) {
             // The bar that keys move is framed in the focus colour.
