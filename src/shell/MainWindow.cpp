@@ -387,6 +387,11 @@ void MainWindow::connectOptions() {
 }
 
 void MainWindow::startUp(const std::string& commandLinePath) {
+    // The setup named on the command line joins the recent setups at once; the settings file
+    // is written once the windows are up.
+    recentSetups_.holdWrites();
+    QMetaObject::invokeMethod(
+        this, [this] { recentSetups_.releaseWrites(); }, Qt::QueuedConnection);
     state_.fileName = commandLinePath;
     if (!commandLinePath.empty()) {
         std::string error;

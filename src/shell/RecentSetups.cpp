@@ -74,7 +74,17 @@ void RecentSetups::store(const std::vector<std::string>& paths) {
         settings_->remove(kKey);
     else
         settings_->setValue(kKey, list);
+    if (writesHeld_) {
+        writePending_ = true;
+        return;
+    }
     settings_->sync();
+}
+
+void RecentSetups::releaseWrites() {
+    writesHeld_ = false;
+    if (writePending_ && settings_) settings_->sync();
+    writePending_ = false;
 }
 
 }  // namespace zelk

@@ -26,11 +26,19 @@ public:
     // Drops the entries whose file is no longer there.
     void forgetMissing();
 
+    // While writes are held, a change is kept in memory (the list shows it) and written to the
+    // settings file when they are released, or at the next read: at start-up the windows do not
+    // wait for the file's lock, write and rename.
+    void holdWrites() { writesHeld_ = true; }
+    void releaseWrites();
+
 private:
     void store(const std::vector<std::string>& paths);
 
     std::unique_ptr<QSettings> settings_;
     std::vector<std::string> held_;  // the list while there are no settings
+    bool writesHeld_ = false;
+    bool writePending_ = false;
 };
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 // by their number, gone when their file is, and cleared on request.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -97,6 +98,18 @@ TEST_F(Recent, ASetupLoadedAtStartIsListedToo) {
     const std::string file = other.writeFile("start.stp", savedSetup({4}));
     other.main->startUp(file);
     EXPECT_EQ(shown(other), (std::vector<std::string>{"&1 " + file, "-", "Clear Recent Setups"}));
+}
+
+// At start-up the settings file is written once the windows are up: when the program gets to
+// its event loop, the file holds the setup named on the command line.
+TEST_F(Recent, TheSetupLoadedAtStartIsInTheSettingsFileOnceTheProgramRuns) {
+    Shell other;
+    keepSettings(other);
+    const std::string file = other.writeFile("start.stp", savedSetup({4}));
+    other.main->startUp(file);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QSettings(settingsFile, QSettings::IniFormat).value("recentSetups").toStringList(),
+              QStringList{QString::fromStdString(file)});
 }
 
 // Its number opens an entry as Open Setup opens the file its dialog chose.
