@@ -94,7 +94,8 @@ void placeCheckBox(QCheckBox* w, int left, int top, int width, int height, int m
 
 MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const PanelMaker& maker, QWidget* parent)
     : QMainWindow(parent), state_(state), port_(port), prompts_(prompts), board_(state), env_{state,  port,    *this,
-                                                                                              board_, nullptr, {}} {
+                                                                                              board_, nullptr, {},
+                                                                                              {}} {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromStdString(state_.mainCaption));
 
