@@ -10,6 +10,7 @@
 #include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 
 namespace zelk {
 
@@ -29,6 +30,18 @@ bool stepDown(QFont& font) {
     }
     if (font.pointSizeF() <= kSmallestPoints) return false;
     font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() - kPointStep));
+    return true;
+}
+
+// The next larger font, up to `limit`; false at the limit.
+bool stepUp(QFont& font, const QFont& limit) {
+    if (font.pixelSize() > 0) {
+        if (font.pixelSize() >= limit.pixelSize()) return false;
+        font.setPixelSize(font.pixelSize() + 1);
+        return true;
+    }
+    if (font.pointSizeF() >= limit.pointSizeF()) return false;
+    font.setPointSizeF(std::min(limit.pointSizeF(), font.pointSizeF() + kPointStep));
     return true;
 }
 
@@ -74,12 +87,29 @@ void fitFont(Box& box, const QStringList& longest) {
         box.setFont(*known);
         return;
     }
-    QFont font = box.font();
-    const auto allFit = [&] {
-        return std::all_of(longest.begin(), longest.end(),
-                           [&](const QString& text) { return drawnWidth(font, text) <= room; });
+    const QFont designed = box.font();
+    const auto widest = [&](const QFont& font) {
+        int most = 0;
+        for (const QString& text : longest) most = std::max(most, drawnWidth(font, text));
+        return most;
     };
-    while (!allFit() && stepDown(font)) {}
+    // Each size tried costs a font load: the first guess is scaled from the width at the
+    // designed size (a text's width grows with its font's size), then the guess steps down
+    // while a text does not fit, and up while the next larger size still fits, never above
+    // the designed size. The result is the largest fitting size, as stepping down from the
+    // designed size one step at a time finds it.
+    QFont font = designed;
+    const int designedWidth = widest(designed);
+    if (designedWidth > room && room > 0) {
+        const double scale = double(room) / designedWidth;
+        if (designed.pixelSize() > 0)
+            font.setPixelSize(std::max(kSmallestPixels, static_cast<int>(designed.pixelSize() * scale)));
+        else
+            font.setPointSizeF(
+                std::max(kSmallestPoints, std::floor(designed.pointSizeF() * scale / kPointStep) * kPointStep));
+        while (widest(font) > room && stepDown(font)) {}
+        for (QFont larger = font; stepUp(larger, designed) && widest(larger) <= room;) font = larger;
+    }
     fitted.insert(key, font);
     box.setFont(font);
 }
