@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one PC key on the keyboard panel, from the Qt key event (through the key preview,
 // the key-code translation and the key map) to sendShortMessage, on the offscreen platform with
-// the recording MIDI service. Goal: under 20 us a key.
+// the recording MIDI service. Goal: under 20 us a key. And the panel's share of start-up: made,
+// shown and painted once.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -76,5 +77,22 @@ void BM_KeyTypedIntoABox(benchmark::State& state) {
     state.SetItemsProcessed(4 * state.iterations());
 }
 BENCHMARK(BM_KeyTypedIntoABox)->Unit(benchmark::kMicrosecond);
+
+// The panel's part of start-up: built, shown (polish, first paint) and gone again. The counter
+// says how many widgets the panel is made of.
+void BM_BuildAndShowPanel(benchmark::State& state) {
+    zelk::test::TestEnv t;
+    zelk::initKeyboardDefaults(t.state.setup);
+    std::size_t widgets = 0;
+    for (auto _ : state) {
+        auto panel = std::make_unique<zelk::KeyboardPanel>(t.env);
+        panel->show();
+        panel->repaint();
+        QApplication::processEvents();
+        widgets = panel->findChildren<QWidget*>().size() + 1;
+    }
+    state.counters["widgets"] = static_cast<double>(widgets);
+}
+BENCHMARK(BM_BuildAndShowPanel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
