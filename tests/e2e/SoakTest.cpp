@@ -47,7 +47,7 @@
 
 #include "model/SetupDefaults.h"
 #include "model/SetupFile.h"
-#include "panels/keyboard/KeyButton.h"
+#include "panels/keyboard/KeyBed.h"
 #include "panels/keyboard/KeyboardPanel.h"
 #include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
@@ -464,7 +464,7 @@ protected:
             return;
         }
         if (i == kKeyboardPanel && chance(0.7)) {
-            keyboard_->key(pick(KeyboardPanel::kKeyCount))->setFocus(Qt::OtherFocusReason);
+            keyboard_->keyBed()->giveFocusTo(pick(KeyboardPanel::kKeyCount), Qt::OtherFocusReason);
             return;
         }
         const auto children = w->findChildren<QWidget*>();
@@ -481,9 +481,10 @@ protected:
     // A point of on-screen key k that no other key covers (black keys lie over the white
     // ones' upper part), in the keyboard window.
     QPoint onKey(int k) const {
-        const KeyButton* key = keyboard_->key(k);
-        const QPoint inside = key->isBlack() ? key->rect().center() : QPoint(key->width() / 2, key->height() - 3);
-        return key->mapTo(keyboard_, inside);
+        const QRect key = keyboard_->keyRect(k);
+        const QPoint inside =
+            keyboard_->keyBed()->isBlack(k) ? key.center() - key.topLeft() : QPoint(key.width() / 2, key.height() - 3);
+        return key.topLeft() + inside;
     }
     QPoint anywhereNearTheKeyboard() {
         return {pick(keyboard_->width() + 80) - 40, pick(keyboard_->height() + 80) - 40};

@@ -20,13 +20,14 @@
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "ShellFixture.h"
-#include "panels/keyboard/KeyButton.h"
+#include "panels/keyboard/KeyBed.h"
 #include "panels/keyboard/KeyboardPanel.h"
 #include "panels/sliders/SliderBank.h"
 #include "panels/xy/PadMath.h"
@@ -142,7 +143,7 @@ protected:
         int checked = 0;
         const QImage image = window->grab().toImage();
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isEnabled() || !w->isVisibleTo(window) || dynamic_cast<KeyButton*>(w)) continue;
+            if (!w->isEnabled() || !w->isVisibleTo(window) || dynamic_cast<KeyBed*>(w)) continue;
             const QPalette& p = w->palette();
             QColor text, ground;
             if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -299,6 +300,7 @@ TEST_P(ThemeTest, XyPanelWithAFocusedPad) {
 TEST_P(ThemeTest, KeyboardInEachMode) {
     auto* keyboard = dynamic_cast<KeyboardPanel*>(openPanel(kKeyboardPanel));
     ASSERT_NE(keyboard, nullptr);
+    KeyBed* keys = keyboard->keyBed();
     for (const char* mode : {"modeButton0", "modeButton1", "modeButton2"}) {
         SCOPED_TRACE(mode);
         auto* modeButton = keyboard->findChild<QRadioButton*>(QLatin1String(mode));
@@ -309,28 +311,35 @@ TEST_P(ThemeTest, KeyboardInEachMode) {
         expectThumbsStandOut(keyboard);
 
         const QImage image = keyboard->grab().toImage();
-        KeyButton* white = keyboard->key(0);
-        KeyButton* black = keyboard->key(1);
-        ASSERT_FALSE(white->isBlack());
-        ASSERT_TRUE(black->isBlack());
+        const int white = 0, black = 1;
+        ASSERT_FALSE(keys->isBlack(white));
+        ASSERT_TRUE(keys->isBlack(black));
         // Near the bottom of the white key, below the black keys; the middle of the black key.
-        const QColor whiteFace = image.pixelColor(white->geometry().center().x(), white->geometry().bottom() - 3);
-        const QColor blackFace = image.pixelColor(black->geometry().center());
+        const QRect whiteKey = keyboard->keyRect(white), blackKey = keyboard->keyRect(black);
+        const QColor whiteFace = image.pixelColor(whiteKey.center().x(), whiteKey.bottom() - 3);
+        const QColor blackFace = image.pixelColor(blackKey.center());
         EXPECT_EQ(whiteFace, QColor(Qt::white));
         EXPECT_EQ(blackFace, QColor(Qt::black));
         EXPECT_GE(contrastRatio(whiteFace, blackFace), kTextContrast);
-        for (KeyButton* key : {white, black}) {
-            EXPECT_EQ(key->face(), key->isBlack() ? blackFace : whiteFace);
-            EXPECT_GE(contrastRatio(key->textColor(), key->face()), kTextContrast) << describe(key);
+        for (const int key : {white, black}) {
+            EXPECT_EQ(keys->face(key), keys->isBlack(key) ? blackFace : whiteFace);
+            EXPECT_GE(contrastRatio(keys->textColor(key), keys->face(key)), kTextContrast) << "key " << key;
         }
     }
-    // A text on a key is drawn in the key's text colour.
-    for (KeyButton* key : {keyboard->key(0), keyboard->key(1)}) {
-        key->setText(QStringLiteral("E"));
-        const QImage image = key->grab().toImage();
-        const QColor ink = inkIn(image, key->rect().adjusted(2, 2, -2, -2), key->face());
-        EXPECT_GE(contrastRatio(ink, key->face()), kTextContrast) << describe(key) << ": " << names(ink, key->face());
-        key->setText(QString());
+    // A text on a key is drawn in the key's text colour. It stands at the key's foot: looked
+    // for where no black key lies over the key.
+    for (const int key : {0, 1}) {
+        keys->setKeyText(key, QStringLiteral("E"));
+        const QRect place = keys->keyRect(key);
+        const QImage image = keys->grab(place).toImage();
+        QRect ownFace = QRect(QPoint(0, 0), place.size()).adjusted(2, 2, -2, -2);
+        for (int other = 0; other < KeyboardPanel::kKeyCount; ++other)
+            if (keys->isBlack(other) && !keys->isBlack(key) && keys->keyRect(other).intersects(place))
+                ownFace.setTop(std::max(ownFace.top(), keys->keyRect(other).bottom() + 1 - place.top()));
+        const QColor ink = inkIn(image, ownFace, keys->face(key));
+        EXPECT_GE(contrastRatio(ink, keys->face(key)), kTextContrast)
+            << "key " << key << ": " << names(ink, keys->face(key));
+        keys->setKeyText(key, QString());
     }
 }
 

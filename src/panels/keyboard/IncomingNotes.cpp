@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panels/keyboard/IncomingNotes.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QWidget>
 
 #include "model/AppState.h"
-#include "panels/keyboard/KeyButton.h"
+#include "panels/keyboard/KeyBed.h"
 #include "panels/keyboard/KeyboardPanel.h"
 
 namespace zelk {
@@ -16,21 +15,19 @@ namespace {
 constexpr int kNoteOnType = 0x90;
 
 // The mark: a bar across the lower part of its key, which lets every mouse event through to
-// the key and keeps the key's size.
+// the key. It lies on the key and keeps to the part of it that no other key covers.
 class NoteMark : public QWidget {
 public:
-    explicit NoteMark(QWidget* key) : QWidget(key) {
+    NoteMark(KeyBed& keys, int k) : QWidget(&keys) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(key->rect());
-        key->installEventFilter(this);
+        const QRect place = keys.keyRect(k);
+        setGeometry(place);
+        const QRegion uncovered = keys.uncoveredPart(k);
+        if (uncovered != QRegion(place)) setMask(uncovered.translated(-place.topLeft()));
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -65,7 +62,7 @@ void IncomingNotes::relight() {
         }
         QWidget*& mark = marks_[static_cast<std::size_t>(k)];
         if (lit && !mark) {
-            mark = new NoteMark(panel_.key(k));
+            mark = new NoteMark(*panel_.keyBed(), k);
             mark->setObjectName(QStringLiteral("noteMark%1").arg(k));
         }
         if (mark) mark->setVisible(lit);

@@ -32,7 +32,7 @@ private:
     KeyboardPanel& panel_;
     const AppState& state_;
     std::bitset<16 * 128> held_;
-    std::array<QWidget*, 192> marks_{};  // made on first use, children of their keys
+    std::array<QWidget*, 192> marks_{};  // made on first use, on the keys they mark
 };
 
 }  // namespace zelk

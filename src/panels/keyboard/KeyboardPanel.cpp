@@ -11,13 +11,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <algorithm>
 
 #include "midi/MidiPort.h"
 #include "model/AppState.h"
 #include "model/KeyboardDefaults.h"
 #include "panels/keyboard/IncomingNotes.h"
-#include "panels/keyboard/KeyButton.h"
+#include "panels/keyboard/KeyBed.h"
 #include "panels/keyboard/KeyCodes.h"
 #include "panels/keyboard/KeyRepeat.h"
 #include "panels/sliders/NumberText.h"
@@ -50,6 +53,13 @@ constexpr int kNoteOffType = 128;
 constexpr int kWindowWidth = 9750, kWindowHeight = 8190;
 
 const char* const kNotAssigned = QT_TRANSLATE_NOOP("KeyboardPanel", "not assigned");
+
+// The message types in the order of the type buttons.
+const char* const kTypeNames[KeyboardPanel::kTypeCount] = {
+    QT_TRANSLATE_NOOP("KeyboardPanel", "note off"),        QT_TRANSLATE_NOOP("KeyboardPanel", "note on"),
+    QT_TRANSLATE_NOOP("KeyboardPanel", "poly aftertouch"), QT_TRANSLATE_NOOP("KeyboardPanel", "control change"),
+    QT_TRANSLATE_NOOP("KeyboardPanel", "program change"),  QT_TRANSLATE_NOOP("KeyboardPanel", "aftertouch"),
+    QT_TRANSLATE_NOOP("KeyboardPanel", "pitch bend")};
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 std::string toStd(const QString& text) { return text.toStdString(); }
@@ -84,17 +94,41 @@ double numberIn(const QLineEdit* box) { return readNumber(toStd(box->text())); }
 
 int clampInt(long long value, int lo, int hi) { return static_cast<int>(std::clamp<long long>(value, lo, hi)); }
 
-// Tall buttons with long captions show them over several lines; the button keeps its text.
-void wrapCaption(QPushButton* button) {
-    auto* label = new QLabel(button->text(), button);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setGeometry(button->rect().adjusted(4, 2, -4, -2));
-    button->setAccessibleName(button->text());
-    // The label draws the caption; the button's own drawing of it would overflow.
-    button->setStyleSheet(QStringLiteral("QPushButton { color: transparent; }"));
-}
+// A push button that draws everything but its caption: a label on it shows the caption over
+// several lines, where the button's own one-line drawing of it would overflow. Its keyboard
+// focus shows as a focus frame over the face, inside the highlighted edge.
+class WrappedCaptionButton : public QPushButton {
+public:
+    WrappedCaptionButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+        auto* label = new QLabel(caption, this);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label_ = label;
+        setAccessibleName(caption);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        label_->setGeometry(rect().adjusted(4, 2, -4, -2));
+        QPushButton::resizeEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+
+private:
+    QLabel* label_;
+};
 
 // Sets a box's text only when it differs, so its change handling runs only on a real change.
 void setBoxText(QLineEdit* box, const QString& text) {
@@ -151,7 +185,11 @@ KeyboardPanel::~KeyboardPanel() = default;
 int KeyboardPanel::panelIndex() const { return kKeyboardPanel; }
 
 void KeyboardPanel::buildKeys() {
-    // White keys first, so that the black keys lie on top and take the mouse where they overlap.
+    // White keys first, so that the black keys lie on top and take the mouse where they overlap;
+    // the focus goes through the keys in the same order.
+    std::array<QRect, kKeyCount> places;
+    std::vector<int> order;
+    order.reserve(kKeyCount);
     for (int pass = 0; pass < 2; ++pass) {
         const bool black = pass == 1;
         for (int k = 0; k < kKeyCount; ++k) {
@@ -170,12 +208,26 @@ void KeyboardPanel::buildKeys() {
             } else {
                 place = twipRect(x, kWhiteTop[row], kWhiteWidth, kWhiteHeight);
             }
-            auto* key = new KeyButton(k, black, *this, this);
-            key->setObjectName(QStringLiteral("key%1").arg(k));
-            key->setGeometry(place);
-            keys_[static_cast<std::size_t>(k)] = key;
+            places[static_cast<std::size_t>(k)] = place;
+            order.push_back(k);
         }
     }
+    // One widget over all the keys; the gaps between them show the window through it.
+    QRect all;
+    for (const QRect& place : places) all |= place;
+    keyBed_ = new KeyBed(this);
+    keyBed_->setObjectName(QStringLiteral("keyBed"));
+    keyBed_->setAccessibleName(QCoreApplication::translate("KeyboardPanel", "keys"));
+    keyBed_->setGeometry(all);
+    for (const int k : order) {
+        const auto i = static_cast<std::size_t>(k);
+        keyBed_->addKey(k, places[i].translated(-all.topLeft()), kIsBlack[k % 12]);
+    }
+    keyBed_->onPressed = [this](int k, int shift) { keyPressed(k, shift); };
+    keyBed_->onReleased = [this](int k, int shift) { keyReleased(k, shift); };
+    keyBed_->onPointerMoved = [this](int k, int shift) { pointerMovedOnKey(k, shift); };
+    keyBed_->accessibleName = [this](int k) { return keyName(k); };
+    keyBed_->accessibleDescription = [this](int k) { return keyDescription(k); };
     for (int i = 0; i < 16; ++i) {
         const int row = i / 4, octave = i % 4;
         const int x = kRowLeft[row] + octave * 7 * kWhiteStep + kWhiteWidth / 2 - kOctaveLabelWidth / 2;
@@ -234,11 +286,6 @@ void KeyboardPanel::buildStrip() {
     keyDataFrame_ = new QGroupBox(QCoreApplication::translate("KeyboardPanel", "key data"), editStrip_);
     keyDataFrame_->setObjectName(QStringLiteral("keyDataFrame"));
     keyDataFrame_->setGeometry(twipRect(30, -30, 7455, 1605));
-    static const char* const kTypeNames[kTypeCount] = {
-        QT_TRANSLATE_NOOP("KeyboardPanel", "note off"),        QT_TRANSLATE_NOOP("KeyboardPanel", "note on"),
-        QT_TRANSLATE_NOOP("KeyboardPanel", "poly aftertouch"), QT_TRANSLATE_NOOP("KeyboardPanel", "control change"),
-        QT_TRANSLATE_NOOP("KeyboardPanel", "program change"),  QT_TRANSLATE_NOOP("KeyboardPanel", "aftertouch"),
-        QT_TRANSLATE_NOOP("KeyboardPanel", "pitch bend")};
     for (int type = 0; type < kTypeCount; ++type) {
         auto* button = new QRadioButton(QCoreApplication::translate("KeyboardPanel", kTypeNames[type]), keyDataFrame_);
         button->setObjectName(QStringLiteral("typeButton%1").arg(type));
@@ -291,15 +338,14 @@ void KeyboardPanel::buildStrip() {
     }
     modeButtons_[0]->setChecked(true);
 
-    applyButton_ =
-        new QPushButton(QCoreApplication::translate("KeyboardPanel", "apply values to current index"), keyDataFrame_);
+    applyButton_ = new WrappedCaptionButton(
+        QCoreApplication::translate("KeyboardPanel", "apply values to current index"), keyDataFrame_);
     applyButton_->setObjectName(QStringLiteral("applyButton"));
     applyButton_->setGeometry(twipRect(4680, 1050, 1425, 495));
-    testButton_ = new QPushButton(QCoreApplication::translate("KeyboardPanel", "test midi message"), keyDataFrame_);
+    testButton_ =
+        new WrappedCaptionButton(QCoreApplication::translate("KeyboardPanel", "test midi message"), keyDataFrame_);
     testButton_->setObjectName(QStringLiteral("testButton"));
     testButton_->setGeometry(twipRect(6210, 210, 1125, 735));
-    wrapCaption(applyButton_);
-    wrapCaption(testButton_);
     sustainBox_ = new QCheckBox(QCoreApplication::translate("KeyboardPanel", "sustain"), keyDataFrame_);
     sustainBox_->setObjectName(QStringLiteral("sustainBox"));
     sustainBox_->setGeometry(twipRect(6330, 1110, 915, 255));
@@ -441,6 +487,31 @@ void KeyboardPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+QRect KeyboardPanel::keyRect(int k) const { return keyBed_->keyRect(k).translated(keyBed_->pos()); }
+
+// What assistive technology says of key k: its number and the message it plays in the chosen
+// set, with the data offsets as they are now.
+QString KeyboardPanel::keyName(int k) const {
+    const int index = k + env_.state.setup.KbdSetBase;
+    if (index < 0 || index > kLastIndex) return QCoreApplication::translate("KeyboardPanel", "key %1: no event").arg(k);
+    const KeyboardEvent& event = env_.state.setup.KbdEvents[static_cast<std::size_t>(index)];
+    const auto* known = std::find(std::begin(kDefaultTypes), std::end(kDefaultTypes), event.msg_type);
+    const QString type =
+        known != std::end(kDefaultTypes)
+            ? QCoreApplication::translate("KeyboardPanel", kTypeNames[known - std::begin(kDefaultTypes)])
+            : QCoreApplication::translate("KeyboardPanel", "type %1").arg(event.msg_type);
+    return QCoreApplication::translate("KeyboardPanel", "key %1: %2, channel %3, data1 %4, data2 %5")
+        .arg(k)
+        .arg(type)
+        .arg(event.chan + 1)
+        .arg(std::clamp(event.data1 + data1Offset_, 0, 127))
+        .arg(std::clamp(event.data2 + data2Offset_, 0, 127));
+}
+
+QString KeyboardPanel::keyDescription(int k) const {
+    return QCoreApplication::translate("KeyboardPanel", "index %1").arg(k + env_.state.setup.KbdSetBase);
+}
+
 KeyboardPanel::Mode KeyboardPanel::mode() const {
     if (modeButtons_[1]->isChecked()) return Mode::Edit;
     if (modeButtons_[2]->isChecked()) return Mode::Show;
@@ -536,7 +607,7 @@ void KeyboardPanel::keyReleased(int k, int /*shift*/) {
 void KeyboardPanel::pointerMovedOnKey(int k, int shift) {
     flushKeyUp();
     if ((k != lastPointerKey_ || shift != lastPointerShift_) && (shift & 2)) {
-        keys_[static_cast<std::size_t>(k)]->setFocus();
+        keyBed_->giveFocusTo(k);
         const int previousKey = lastPointerKey_;
         keyPressed(k, shift);
         keyReleased(previousKey, shift);

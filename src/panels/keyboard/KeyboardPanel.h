@@ -26,7 +26,7 @@ class QScrollBar;
 namespace zelk {
 
 class IncomingNotes;
-class KeyButton;
+class KeyBed;
 class KeyUpWatch;
 
 class KeyboardPanel : public PanelWidget, public PcKeySink {
@@ -60,8 +60,11 @@ public:
     enum class Mode { Play, Edit, Show };
     Mode mode() const;
 
-    // On-screen key k (0..191); the other controls are found by their object names.
-    KeyButton* key(int k) const { return keys_[static_cast<std::size_t>(k)]; }
+    // The on-screen keys, one widget for all 192; the other controls are found by their object
+    // names.
+    KeyBed* keyBed() const { return keyBed_; }
+    // Where on-screen key k (0..191) is, in the panel's coordinates.
+    QRect keyRect(int k) const;
 
     int data1Offset() const { return data1Offset_; }
     int data2Offset() const { return data2Offset_; }
@@ -96,6 +99,8 @@ private:
 
     void buildKeys();
     void buildStrip();
+    QString keyName(int k) const;
+    QString keyDescription(int k) const;
     void connectHandlers();
     void fillControls();
     void ensureLoaded() {
@@ -165,7 +170,7 @@ private:
     QGroupBox* keyDataFrame_ = nullptr;
     QGroupBox* modeFrame_ = nullptr;
     QGroupBox* setFrame_ = nullptr;
-    std::array<KeyButton*, kKeyCount> keys_{};
+    KeyBed* keyBed_ = nullptr;
     std::array<QRadioButton*, kTypeCount> typeButtons_{};
     std::array<QRadioButton*, 3> modeButtons_{};  // in the order of Mode
     std::array<QRadioButton*, kSetCount> setButtons_{};

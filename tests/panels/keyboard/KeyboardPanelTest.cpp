@@ -26,7 +26,7 @@
 
 #include "model/KeyboardDefaults.h"
 #include "model/SetupDefaults.h"
-#include "panels/keyboard/KeyButton.h"
+#include "panels/keyboard/KeyBed.h"
 #include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
 #include "panels/xy/XyPad.h"
@@ -136,13 +136,16 @@ protected:
         QCoreApplication::postEvent(target ? target : keyboard.get(), e);
     }
 
-    QWidget* keyButton(int k) const { return keyboard->key(k); }
-    void mouseDown(int k) { QTest::mousePress(keyButton(k), Qt::LeftButton); }
-    void mouseUp(int k) { QTest::mouseRelease(keyButton(k), Qt::LeftButton); }
+    // The on-screen keys: one widget; key k is a place on it.
+    KeyBed* keys() const { return keyboard->keyBed(); }
+    // The middle of key k in the keys' widget (no other key covers a key's middle).
+    QPoint middleOf(int k) const { return keys()->keyRect(k).center(); }
+    void mouseDown(int k) { QTest::mousePress(keys(), Qt::LeftButton, {}, middleOf(k)); }
+    void mouseUp(int k) { QTest::mouseRelease(keys(), Qt::LeftButton, {}, middleOf(k)); }
     void glide(int k, Qt::KeyboardModifiers mods) {
-        const QPointF at(keyButton(k)->width() / 2.0, keyButton(k)->height() / 2.0);
-        QMouseEvent e(QEvent::MouseMove, at, keyButton(k)->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
-        QApplication::sendEvent(keyButton(k), &e);
+        const QPointF at(middleOf(k));
+        QMouseEvent e(QEvent::MouseMove, at, keys()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
+        QApplication::sendEvent(keys(), &e);
     }
     void setMode(int mode) { modeButton(mode)->click(); }
     void setSet(int set) { setButton(set)->click(); }
@@ -165,7 +168,7 @@ TEST_F(KeyboardPanelTest, KeysSitAtTheirPlacesInFourRows) {
         {6, {78, 440, 12, 60}},  {47, {546, 462, 18, 68}}, {48, {6, 354, 18, 68}},    {96, {6, 246, 18, 68}},
         {144, {4, 134, 18, 68}}, {145, {16, 110, 12, 60}}, {191, {544, 134, 18, 68}},
     };
-    for (const auto& c : cases) EXPECT_EQ(keyButton(c.k)->geometry(), c.px) << "key " << c.k;
+    for (const auto& c : cases) EXPECT_EQ(keyboard->keyRect(c.k), c.px) << "key " << c.k;
     EXPECT_EQ(keyboard->windowTitle(), "Keyboard");
     EXPECT_EQ(keyboard->panelIndex(), 8);
 }
@@ -173,8 +176,9 @@ TEST_F(KeyboardPanelTest, KeysSitAtTheirPlacesInFourRows) {
 TEST_F(KeyboardPanelTest, BlackKeysTakeTheMouseWhereTheyOverlapTheWhiteKeys) {
     // Key 1 (black) spans x 18..29, key 2 (white) x 26..43 in the lowest row.
     const QPoint overlap(27, 470);
-    EXPECT_EQ(keyboard->childAt(overlap), keyButton(1));
-    EXPECT_EQ(keyboard->childAt(QPoint(27, 520)), keyButton(2));  // below the black key
+    const auto keyAt = [&](QPoint at) { return keys()->keyAt(keys()->mapFrom(keyboard.get(), at)); };
+    EXPECT_EQ(keyAt(overlap), 1);
+    EXPECT_EQ(keyAt(QPoint(27, 520)), 2);  // below the black key
     QTest::mousePress(keyboard->windowHandle(), Qt::LeftButton, {}, overlap);
     QTest::mouseRelease(keyboard->windowHandle(), Qt::LeftButton, {}, overlap);
     EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
@@ -451,7 +455,7 @@ TEST_F(KeyboardPanelTest, CtrlGlidesOverTheKeys) {
     glide(4, Qt::ControlModifier);
     glide(4, Qt::NoModifier);
     EXPECT_EQ(sent(), (Msgs{{144, 27, 64}, {128, 24, 64}, {144, 28, 64}, {128, 27, 64}, {128, 28, 64}}));
-    EXPECT_TRUE(keyButton(4)->hasFocus() || !keyboard->isActiveWindow());
+    EXPECT_TRUE(keys()->keyHasFocus(4) || !keyboard->isActiveWindow());
 }
 
 TEST_F(KeyboardPanelTest, CtrlKeyPlaysTheKeyLastUnderThePointer) {
@@ -994,7 +998,7 @@ protected:
     // From a place that passes keys on to one that keeps them.
     std::vector<Route> routesOut() {
         return {
-            {"keyboard key -> 14-bit slider", keyButton(0), sliderWidget(*sliders14, 0)},
+            {"keyboard key -> 14-bit slider", keys(), sliderWidget(*sliders14, 0)},
             {"7-bit slider -> XY pad", sliderWidget(*sliders7, 3), xy->pad(2)},
             {"7-bit window -> XY box", sliders7.get(), xy->findChild<QLineEdit*>(QStringLiteral("ccOffsetBox"))},
             {"XY window -> Copy Board", xy.get(), board->findChild<QPlainTextEdit*>("textBox")},
