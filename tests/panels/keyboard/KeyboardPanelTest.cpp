@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 
 #include "model/KeyboardDefaults.h"
 #include "model/SetupDefaults.h"
+#include "panels/keyboard/IncomingNotes.h"
 #include "panels/keyboard/KeyBed.h"
 #include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
@@ -939,6 +942,347 @@ TEST_F(KeyboardPanelTest, RepeatOfAHeldKeyAfterASetChangePlaysNothing) {
         EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
         EXPECT_FALSE(keyboard->isHeld(1, 9));
     }
+}
+
+// ---- the on-screen keys: pointer, focus, assistive technology --------------------------------
+
+// What a key's event sends when the key is pressed and let go, with no offsets.
+Msgs playAndRelease(const KeyboardEvent& e) {
+    Msgs m{{e.msg_type + e.chan, e.data1, e.data2}};
+    if (e.msg_type == 144) m.push_back({128 + e.chan, e.data1, e.data2});
+    return m;
+}
+
+// Every key takes the mouse where it is seen: its middle (no other key lies there), and, for a
+// black key, where it lies over the white keys beside it; the gaps between the keys take none.
+TEST_F(KeyboardPanelTest, EveryKeyTakesTheMouseWhereItIsSeenAndBlackKeysLieOnTop) {
+    QWindow* window = keyboard->windowHandle();
+    const QImage image = keyboard->grab().toImage();
+    const auto click = [&](QPoint at) {
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        return sent();
+    };
+    const auto keyAt = [&](QPoint at) { return keys()->keyAt(keys()->mapFrom(keyboard.get(), at)); };
+    int overlaps = 0;
+    for (int k = 0; k < KeyboardPanel::kKeyCount; ++k) {
+        SCOPED_TRACE("key " + std::to_string(k));
+        const QRect place = keyboard->keyRect(k);
+        const bool black = keys()->isBlack(k);
+        const QColor face = black ? QColor(Qt::black) : QColor(Qt::white);
+        EXPECT_EQ(keyAt(place.center()), k);
+        EXPECT_EQ(image.pixelColor(place.center()), face);
+        EXPECT_EQ(click(place.center()), playAndRelease(event(k)));
+        if (!black) continue;
+        for (const int white : {k - 1, k + 1}) {
+            const QRect overlap = place & keyboard->keyRect(white);
+            ASSERT_FALSE(overlap.isEmpty()) << "white key " << white;
+            ++overlaps;
+            EXPECT_EQ(keyAt(overlap.center()), k);
+            EXPECT_EQ(image.pixelColor(overlap.center()), face);
+            EXPECT_EQ(click(overlap.center()), playAndRelease(event(k)));
+        }
+    }
+    EXPECT_EQ(overlaps, 2 * 80);
+    // Between keys 0 and 2, below the black key: nothing takes the click.
+    const QPoint gap(keyboard->keyRect(0).right() + 1, keyboard->keyRect(0).bottom() - 3);
+    ASSERT_TRUE(keys()->geometry().contains(gap));
+    EXPECT_EQ(keyAt(gap), -1);
+    EXPECT_EQ(click(gap), Msgs{});
+}
+
+// A key pressed with the left button looks down while the pointer is on it; wherever the button
+// comes up, the key pressed ends the note it played. Other buttons play without the look.
+TEST_F(KeyboardPanelTest, TheLeftButtonHoldsAKeyDownWhileThePointerIsOnIt) {
+    QWindow* window = keyboard->windowHandle();
+    const QPoint on = keyboard->keyRect(2).center(), off = keyboard->keyRect(9).center();
+    const QPoint lowOnKey2 = keyboard->keyRect(2).bottomLeft() + QPoint(3, -3);
+    QTest::mousePress(window, Qt::LeftButton, {}, on);
+    EXPECT_TRUE(keys()->isDown(2));
+    EXPECT_EQ(keys()->face(2), KeyBed::faceColor(false, true));
+    EXPECT_EQ(keyboard->grab().toImage().pixelColor(lowOnKey2), QColor(0xcc, 0xcc, 0xcc));
+    QTest::mouseMove(window, off);
+    EXPECT_FALSE(keys()->isDown(2));
+    EXPECT_FALSE(keys()->isDown(9));
+    QTest::mouseMove(window, on);
+    EXPECT_TRUE(keys()->isDown(2));
+    QTest::mouseMove(window, off);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, off);
+    EXPECT_FALSE(keys()->isDown(2));
+    EXPECT_EQ(keyboard->grab().toImage().pixelColor(lowOnKey2), QColor(Qt::white));
+    EXPECT_EQ(sent(), (Msgs{{144, 26, 64}, {128, 26, 64}}));
+
+    QTest::mousePress(window, Qt::RightButton, {}, keyboard->keyRect(3).center());
+    EXPECT_FALSE(keys()->isDown(3));
+    QTest::mouseRelease(window, Qt::RightButton, {}, off);
+    EXPECT_EQ(sent(), (Msgs{{144, 27, 64}, {128, 27, 64}}));
+}
+
+// The space bar holds the key with the focus down, as on a push button; the space bar is no
+// PC key of the map, so nothing is sent.
+TEST_F(KeyboardPanelTest, TheSpaceBarHoldsTheFocusedKeyDown) {
+    keyboard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(keyboard.get()));
+    keys()->giveFocusTo(6);
+    ASSERT_TRUE(keys()->keyHasFocus(6));
+    press(Qt::Key_Space, Qt::NoModifier, keys());
+    EXPECT_TRUE(keys()->isDown(6));
+    EXPECT_EQ(keys()->face(6), KeyBed::faceColor(true, true));
+    release(Qt::Key_Space, Qt::NoModifier, keys());
+    EXPECT_FALSE(keys()->isDown(6));
+    // A key held by the space bar comes up when the focus moves on.
+    press(Qt::Key_Space, Qt::NoModifier, keys());
+    press(Qt::Key_Tab, Qt::NoModifier, keys());
+    EXPECT_FALSE(keys()->isDown(6));
+    EXPECT_TRUE(keys()->keyHasFocus(8));
+    EXPECT_EQ(sent(), Msgs{});
+}
+
+// Tab and Shift+Tab go through the keys in their order, the white keys first, and on to the
+// other controls; the arrow keys step the same way (and, being PC keys of the map, play their
+// slots as they do on every control of the panel). A click gives the key clicked the focus,
+// a click between the keys leaves it where it is.
+TEST_F(KeyboardPanelTest, FocusGoesThroughTheKeysInTheirOrderAndOnToTheOtherControls) {
+    keyboard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(keyboard.get()));
+    QWindow* window = keyboard->windowHandle();
+    const auto at = [] {
+        QWidget* w = QApplication::focusWidget();
+        auto* bed = qobject_cast<KeyBed*>(w);
+        return bed ? "key " + std::to_string(bed->focusKey()) : w ? w->objectName().toStdString() : "none";
+    };
+    const auto tab = [&](Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window, Qt::Key_Tab, mods); };
+
+    indexOffsetBox()->setFocus(Qt::OtherFocusReason);
+    tab();
+    EXPECT_EQ(at(), "key 0");
+    EXPECT_TRUE(keys()->keyHasFocus(0));
+    tab();
+    EXPECT_EQ(at(), "key 2");
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_EQ(at(), "key 4");
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(at(), "key 5");
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(at(), "key 4");
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(at(), "key 2");
+    EXPECT_EQ(sent(), (Msgs{{144, 87, 64},
+                            {128, 87, 64},
+                            {144, 86, 64},
+                            {128, 86, 64},
+                            {144, 85, 64},
+                            {128, 85, 64},
+                            {144, 88, 64},
+                            {128, 88, 64}}));
+    tab(Qt::ShiftModifier);
+    EXPECT_EQ(at(), "key 0");
+    tab(Qt::ShiftModifier);
+    EXPECT_EQ(at(), "indexOffsetBox");
+
+    // The last white key is followed by the first black one; the last black key by the boxes.
+    keys()->giveFocusTo(191);
+    tab();
+    EXPECT_EQ(at(), "key 1");
+    data1OffsetBox()->setFocus(Qt::OtherFocusReason);
+    tab(Qt::ShiftModifier);
+    EXPECT_EQ(at(), "key 190");
+    tab();
+    EXPECT_EQ(at(), "data1OffsetBox");
+
+    // Every one of the 192 keys, once, on the way from the index offset box to the offset box.
+    indexOffsetBox()->setFocus(Qt::OtherFocusReason);
+    std::vector<int> visited;
+    for (tab(); keys()->hasFocus() && visited.size() <= 192; tab()) visited.push_back(keys()->focusKey());
+    EXPECT_EQ(at(), "data1OffsetBox");
+    ASSERT_EQ(visited.size(), 192u);
+    EXPECT_TRUE(std::all_of(visited.begin(), visited.begin() + 112, [&](int k) { return !keys()->isBlack(k); }));
+    std::sort(visited.begin(), visited.end());
+    for (int k = 0; k < 192; ++k) EXPECT_EQ(visited[static_cast<std::size_t>(k)], k);
+
+    // A click on a key gives it the focus (taken from the index box, which then sees no key as
+    // typed into it); a click between the keys leaves the focus where it is.
+    indexBox()->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(window, Qt::LeftButton, {}, keyboard->keyRect(6).center());
+    EXPECT_EQ(at(), "key 6");
+    QTest::mouseClick(window, Qt::LeftButton, {}, keyboard->keyRect(0).topRight() + QPoint(1, 60));
+    EXPECT_EQ(at(), "key 6");
+    EXPECT_EQ(sent(), (Msgs{{144, 30, 64}, {128, 30, 64}}));
+}
+
+// Assistive technology sees the keys as a group of 192 buttons, each named with its number and
+// the event it plays now (set, table and offsets as they are), placed where the key is, the
+// black key on top where it lies over a white one.
+TEST_F(KeyboardPanelTest, AssistiveTechnologySeesEveryKeyAsAButtonThatNamesItsEvent) {
+    QAccessibleInterface* bed = QAccessible::queryAccessibleInterface(keys());
+    ASSERT_NE(bed, nullptr);
+    EXPECT_EQ(bed->role(), QAccessible::Grouping);
+    EXPECT_EQ(bed->text(QAccessible::Name), "keys");
+    ASSERT_EQ(bed->childCount(), KeyboardPanel::kKeyCount);
+    for (int k = 0; k < KeyboardPanel::kKeyCount; ++k) {
+        SCOPED_TRACE("key " + std::to_string(k));
+        QAccessibleInterface* key = bed->child(k);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key, keys()->keyInterface(k));
+        EXPECT_EQ(key->role(), QAccessible::Button);
+        EXPECT_EQ(key->parent(), bed);
+        EXPECT_EQ(bed->indexOfChild(key), k);
+        const QRect place = keys()->keyRect(k);
+        EXPECT_EQ(key->rect(), QRect(keys()->mapToGlobal(place.topLeft()), place.size()));
+        EXPECT_TRUE(key->state().focusable);
+        EXPECT_FALSE(key->state().pressed);
+        EXPECT_NE(key->actionInterface(), nullptr);
+        const KeyboardEvent& e = event(k);
+        EXPECT_EQ(
+            key->text(QAccessible::Name),
+            QStringLiteral("key %1: note on, channel %2, data1 %3, data2 64").arg(k).arg(e.chan + 1).arg(e.data1));
+        EXPECT_EQ(key->text(QAccessible::Description), QStringLiteral("index %1").arg(k));
+    }
+    QAccessibleInterface* key1 = bed->child(1);
+    QAccessibleInterface* key5 = bed->child(5);
+    event(5) = {176, 3, 7, 100};
+    EXPECT_EQ(key5->text(QAccessible::Name), "key 5: control change, channel 4, data1 7, data2 100");
+    event(5) = {17, 0, 1, 2};  // a type no button has, as a loaded file may hold
+    EXPECT_EQ(key5->text(QAccessible::Name), "key 5: type 17, channel 1, data1 1, data2 2");
+    setSet(1);  // index 193: channel 2, note 24 + 89
+    EXPECT_EQ(key1->text(QAccessible::Name), "key 1: note on, channel 2, data1 113, data2 64");
+    EXPECT_EQ(key1->text(QAccessible::Description), "index 193");
+    data1OffsetBox()->setText("20");
+    data2OffsetBox()->setText("-64");
+    EXPECT_EQ(key1->text(QAccessible::Name), "key 1: note on, channel 2, data1 127, data2 0");
+    indexOffsetBox()->setText("1000");
+    EXPECT_EQ(key5->text(QAccessible::Name), "key 5: no event");
+
+    // Hit-testing by screen position: the black key where it lies over the white one.
+    const auto global = [&](int k, QPoint inKey) { return keys()->mapToGlobal(keys()->keyRect(k).topLeft() + inKey); };
+    const QRect overlap = keys()->keyRect(1) & keys()->keyRect(2);
+    const QPoint onOverlap = keys()->mapToGlobal(overlap.center());
+    EXPECT_EQ(bed->childAt(onOverlap.x(), onOverlap.y()), key1);
+    const QPoint lowOnKey2 = global(2, QPoint(8, 64));
+    EXPECT_EQ(bed->childAt(lowOnKey2.x(), lowOnKey2.y()), bed->child(2));
+    const QPoint gap = keys()->mapToGlobal(keys()->keyRect(0).topRight() + QPoint(1, 60));
+    EXPECT_EQ(bed->childAt(gap.x(), gap.y()), nullptr);
+}
+
+// A press shows as the key's pressed state; the press action plays the key as a click does,
+// the key down for a moment; the focus action gives the key the focus.
+TEST_F(KeyboardPanelTest, AssistiveTechnologySeesAKeyPressedAndPressesIt) {
+    QAccessibleInterface* key1 = keys()->keyInterface(1);
+    mouseDown(1);
+    EXPECT_TRUE(key1->state().pressed);
+    mouseUp(1);
+    EXPECT_FALSE(key1->state().pressed);
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+
+    QAccessibleActionInterface* actions = key1->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(key1->state().pressed);
+    EXPECT_EQ(t.midi.messages(), (Msgs{{144, 25, 64}}));  // at once, before the key comes up
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !keys()->isDown(1); }, 2000));
+    EXPECT_EQ(sent(), (Msgs{{144, 25, 64}, {128, 25, 64}}));
+
+    // In edit mode the press shows the key's index, as a click does, and sends nothing.
+    setMode(1);
+    keys()->keyInterface(7)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(indexBox()->text(), "7");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !keys()->isDown(7); }, 2000));
+    EXPECT_EQ(sent(), Msgs{});
+
+    keyboard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(keyboard.get()));
+    actions->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(keys()->keyHasFocus(1));
+    EXPECT_TRUE(key1->state().focused);
+    QAccessibleInterface* bed = QAccessible::queryAccessibleInterface(keys());
+    EXPECT_EQ(bed->focusChild(), key1);
+}
+
+// What assistive technology is told: a key's pressed state as it changes and the key that gets
+// the focus; nothing while no assistive technology listens.
+namespace told {
+struct Event {
+    QAccessible::Event type;
+    QAccessibleInterface* about;
+    bool pressedChanged;
+};
+std::vector<Event> events;
+void record(QAccessibleEvent* event) {
+    bool pressed = false;
+    if (event->type() == QAccessible::StateChanged)
+        pressed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().pressed;
+    events.push_back({event->type(), event->accessibleInterface(), pressed});
+}
+}  // namespace told
+
+TEST_F(KeyboardPanelTest, AssistiveTechnologyIsToldOfPressesAndFocusOnlyWhileItListens) {
+    told::events.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&told::record);
+    struct Restore {
+        QAccessible::UpdateHandler handler;
+        ~Restore() {
+            QAccessible::setActive(false);
+            QAccessible::installUpdateHandler(handler);
+        }
+    } restore{before};
+    QAccessibleInterface* key3 = keys()->keyInterface(3);
+    QAccessibleInterface* key4 = keys()->keyInterface(4);
+    QAccessibleInterface* key5 = keys()->keyInterface(5);
+    const auto about = [&](QAccessibleInterface* key, QAccessible::Event type) {
+        return std::count_if(told::events.begin(), told::events.end(), [&](const told::Event& e) {
+            return e.about == key && e.type == type && (type != QAccessible::StateChanged || e.pressedChanged);
+        });
+    };
+
+    mouseDown(3);
+    mouseUp(3);
+    EXPECT_TRUE(told::events.empty());
+
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) GTEST_SKIP() << "this platform has no accessibility to turn on";
+    mouseDown(3);
+    EXPECT_EQ(about(key3, QAccessible::StateChanged), 1);
+    mouseUp(3);
+    EXPECT_EQ(about(key3, QAccessible::StateChanged), 2);
+    EXPECT_EQ(sent(), (Msgs{{144, 27, 64}, {128, 27, 64}, {144, 27, 64}, {128, 27, 64}}));
+
+    keyboard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(keyboard.get()));
+    indexOffsetBox()->setFocus(Qt::OtherFocusReason);
+    keys()->giveFocusTo(4);
+    QCoreApplication::processEvents();  // the key's focus event follows the widget's own
+    EXPECT_EQ(about(key4, QAccessible::Focus), 1);
+    ASSERT_FALSE(told::events.empty());
+    EXPECT_EQ(told::events.back().about, key4);
+    press(Qt::Key_Tab, Qt::NoModifier, keys());
+    EXPECT_EQ(about(key5, QAccessible::Focus), 1);
+    EXPECT_EQ(told::events.back().about, key5);
+}
+
+// The keys' interfaces are registered with the keys' widget and go with it.
+TEST_F(KeyboardPanelTest, TheKeysInterfacesGoWithThePanel) {
+    const QAccessible::Id id = QAccessible::uniqueId(keys()->keyInterface(7));
+    ASSERT_NE(QAccessible::accessibleInterface(id), nullptr);
+    keyboard.reset();
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
+// A note that arrives marks a white key only where no black key lies over it.
+TEST_F(KeyboardPanelTest, AMarkOnAWhiteKeyLeavesTheBlackKeysOverItAlone) {
+    keyboard->receiveNote(0, 29, true);  // key 5, a white key under black key 6
+    ASSERT_TRUE(keyboard->isLitByInput(5));
+    const QImage image = keyboard->grab().toImage();
+    const QRect white = keyboard->keyRect(5), black = keyboard->keyRect(6);
+    EXPECT_EQ(image.pixelColor(white.center().x(), white.top() + 50), IncomingNotes::markColor());
+    const QRect overlap = white & black;
+    for (int x = overlap.left(); x <= overlap.right(); ++x)
+        for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c != QColor(Qt::black) && c != QColor(0x80, 0x80, 0x80))
+                ADD_FAILURE() << "black key drawn over at " << x << "," << y << ": " << c.name().toStdString();
+        }
 }
 
 // ---- key-ups that reach no panel -----------------------------------------------------------
