@@ -234,6 +234,26 @@ Qt&apos;s notes and warnings.
         <source>Number of the event the first key plays; the set buttons set it too</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>keys</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>key %1: no event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>key %1: %2, channel %3, data1 %4, data2 %5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>index %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LearnMenu</name>
