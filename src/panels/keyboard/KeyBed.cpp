@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTimerEvent>
-#include <algorithm>
 
 #include "ui/Contrast.h"
 
@@ -163,8 +162,9 @@ void KeyBed::addKey(int k, const QRect& place, bool black) {
 }
 
 int KeyBed::keyAt(const QPoint& point) const {
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
-        if (key(*it).place.contains(point)) return *it;
+    // The last key added lies on top.
+    for (std::size_t i = order_.size(); i-- > 0;)
+        if (key(order_[i]).place.contains(point)) return order_[i];
     return -1;
 }
 
