@@ -542,6 +542,14 @@ The current setup is unchanged.</source>
         <source>7bit Slider</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>CC %1 and %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CC %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zelk::AboutWindow</name>
