@@ -29,6 +29,7 @@
 #include "ui/TextFit.h"
 #include "ui/ThumbStyle.h"
 #include "ui/Twips.h"
+#include "ui/WaitCursor.h"
 
 namespace zelk {
 
@@ -67,20 +68,6 @@ std::string commentFromBox(const QString& boxText) {
 double readBox(const QLineEdit* box) { return readNumber(box->text().toStdString()); }
 
 std::int16_t toInt16(long long v) { return static_cast<std::int16_t>(std::clamp<long long>(v, SHRT_MIN, SHRT_MAX)); }
-
-// Restores the pointer however the caller leaves. A window not shown yet has no pointer over
-// it to change: its first layout, while it is being shown, loads no wait cursor.
-struct HourglassGuard {
-    explicit HourglassGuard(bool shown) : set(shown) {
-        if (set) QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~HourglassGuard() {
-        if (set) QApplication::restoreOverrideCursor();
-    }
-    bool set;
-    HourglassGuard(const HourglassGuard&) = delete;
-    HourglassGuard& operator=(const HourglassGuard&) = delete;
-};
 
 // A named control placed in twips.
 template <class W>
@@ -755,7 +742,10 @@ void SliderPanel::showEvent(QShowEvent* event) {
 void SliderPanel::layoutPanel() {
     if (env_.state.fillingFromRecord) return;
     if (!kind_.fourteenBit && isMinimized()) return;
-    HourglassGuard hourglass(isVisible());
+    // A window not shown yet has no pointer over it: its first layout, while it is being
+    // shown, sets no hourglass.
+    std::optional<WaitCursor> hourglass;
+    if (isVisible()) hourglass.emplace();
     const int clientHeight = pxToTwips(height());
     const int clientWidth = pxToTwips(width());
     if (layingOut_) return;
