@@ -13,7 +13,7 @@ ZELK_RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev qt6-svg-dev libgl-dev
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
-  nlohmann-json3-dev libx11-dev xvfb x11-utils
+  nlohmann-json3-dev libx11-dev libfontconfig-dev xvfb x11-utils
 )
 # What the tests add: the test and benchmark libraries, clang for the fuzzers and the format
 # check, the X tools that drive the program, and the desktop's own checkers and caches for

@@ -13,6 +13,7 @@
 #include "model/AppState.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
+#include "shell/FontWarmUp.h"
 #include "shell/MainWindow.h"
 #include "shell/QtMessages.h"
 #include "ui/PreviewPalette.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     }
 
     zelk::installQtMessageHandler(!qEnvironmentVariableIsEmpty("ZELK_DEBUG"));
+    // Fontconfig starts on a thread of its own while Qt connects to the display.
+    const zelk::FontWarmUp fonts;
     // ZELK's MIDI client starts on a thread of its own now, while Qt connects to the display
     // and the windows are built: opening a JACK client waits tens of milliseconds for the server.
     std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
