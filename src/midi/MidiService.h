@@ -45,6 +45,7 @@ public:
     virtual int outputStatus(Handle /*handle*/) { return 0; }
     // Called, on any thread, when ports or clients of the MIDI system went away or the system
     // stopped; the receiver then asks outputStatus on its own thread. Empty: nobody is told.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): services keep the handler they are given
     virtual void setChangeHandler(std::function<void()> /*handler*/) {}
 
     // Routes the input from device `id` (-1: the default device, the port alone), as open does
@@ -57,6 +58,7 @@ public:
     // Called, on a thread of the service's own, with every message the input port receives,
     // as the MIDI system delivered it. Empty: incoming messages are dropped.
     using InputHandler = std::function<void(const unsigned char* bytes, std::size_t size)>;
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): services keep the handler they are given
     virtual void setInputHandler(InputHandler /*handler*/) {}
 };
 

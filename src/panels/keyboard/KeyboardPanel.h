@@ -55,7 +55,7 @@ public:
 
     // The key-up of a held PC key may never come when another application takes the keyboard:
     // release everything PC keys hold (notes, the Ctrl-pressed key, the Alt sustain).
-    void releasePcKeys();
+    void releasePcKeys() override;
 
     enum class Mode { Play, Edit, Show };
     Mode mode() const;

@@ -805,7 +805,7 @@ void XyPanel::showControllerNumber(int i) {
     const int k = i % kPadCount;
     const bool y = i >= kPadCount;
     const QString text = toQString(signedText(ccNumber(record(), i)));
-    numberLabels_[static_cast<std::size_t>(2 * k + (y ? 1 : 0))]->setText(text);
+    numberLabels_[2 * static_cast<std::size_t>(k) + (y ? 1 : 0)]->setText(text);
     if (state_.selectedPad == k) (y ? yControllerBox_ : xControllerBox_)->setPlainText(text);
 }
 
@@ -827,7 +827,7 @@ bool XyPanel::learnControlChange(int channel, int controller) {
         r.ctlr[static_cast<std::size_t>(padX(k))] = static_cast<std::uint8_t>(controller - offset);
         showControllerNumber(padX(k));
         learningY_ = true;
-        numberLabels_[static_cast<std::size_t>(2 * k + 1)]->setText(QStringLiteral("?"));
+        numberLabels_[2 * static_cast<std::size_t>(k) + 1]->setText(QStringLiteral("?"));
         return true;
     }
     // The X control still moving is not the Y one.
@@ -841,7 +841,7 @@ void XyPanel::startLearning(int k) {
     stopLearning();
     learningPad_ = k;
     learningY_ = false;
-    numberLabels_[static_cast<std::size_t>(2 * k)]->setText(QStringLiteral("?"));
+    numberLabels_[2 * static_cast<std::size_t>(k)]->setText(QStringLiteral("?"));
     learnEscape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     learnEscape_->setObjectName(QStringLiteral("learnEscape"));
     connect(learnEscape_, &QShortcut::activated, this, [this] { stopLearning(); });
