@@ -66,9 +66,9 @@ std::string selectStoredDevice(QComboBox* combo, std::int16_t& position, std::st
     selectPosition(combo, position);
     if (combo->currentIndex() < 0 || name.empty()) return {};
     const std::string there = chosenName(combo);
-    const std::string note = std::string("The MIDI ") + kind + " device \"" + name.substr(0, 80) +
-                             "\" of this setup is not there; \"" + there.substr(0, 80) +
-                             "\", at its place in the list, was opened instead.";
+    std::string note = std::string("The MIDI ") + kind + " device \"" + name.substr(0, 80) +
+                       "\" of this setup is not there; \"" + there.substr(0, 80) +
+                       "\", at its place in the list, was opened instead.";
     name = there;
     return note;
 }

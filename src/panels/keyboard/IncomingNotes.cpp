@@ -45,7 +45,7 @@ IncomingNotes::IncomingNotes(KeyboardPanel& panel, const AppState& state) : pane
 
 void IncomingNotes::noteChanged(int channel, int note, bool on) {
     if (channel < 0 || channel > 15 || note < 0 || note > 127) return;
-    held_.set(static_cast<std::size_t>(channel * 128 + note), on);
+    held_.set(static_cast<std::size_t>(channel) * 128 + static_cast<std::size_t>(note), on);
     relight();
 }
 
@@ -58,7 +58,7 @@ void IncomingNotes::relight() {
             const KeyboardEvent& e = setup.KbdEvents[static_cast<std::size_t>(index)];
             const int note = e.data1 + panel_.data1Offset();
             lit = (e.msg_type & 0xF0) == kNoteOnType && e.chan < 16 && note >= 0 && note < 128 &&
-                  held_.test(static_cast<std::size_t>(e.chan * 128 + note));
+                  held_.test(static_cast<std::size_t>(e.chan) * 128 + static_cast<std::size_t>(note));
         }
         QWidget*& mark = marks_[static_cast<std::size_t>(k)];
         if (lit && !mark) {
