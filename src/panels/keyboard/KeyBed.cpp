@@ -2,7 +2,6 @@
 #include "panels/keyboard/KeyBed.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -98,56 +97,15 @@ private:
     int k_;
 };
 
-class BedAccessible : public QAccessibleWidget {
-public:
-    explicit BedAccessible(KeyBed* bed) : QAccessibleWidget(bed, QAccessible::Grouping) {}
-
-    int childCount() const override { return KeyBed::kKeyCount; }
-    QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < KeyBed::kKeyCount ? bed()->keyInterface(index) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int k = 0; k < KeyBed::kKeyCount; ++k)
-            if (bed()->keyInterface(k) == child) return k;
-        return -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        const int k = bed()->keyAt(bed()->mapFromGlobal(QPoint(x, y)));
-        return k >= 0 ? bed()->keyInterface(k) : nullptr;
-    }
-    QAccessibleInterface* focusChild() const override {
-        return bed()->hasFocus() ? bed()->keyInterface(bed()->focusKey()) : nullptr;
-    }
-
-private:
-    KeyBed* bed() const { return static_cast<KeyBed*>(widget()); }
-};
-
-QAccessibleInterface* bedAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("zelk::KeyBed") && object && object->isWidgetType())
-        return new BedAccessible(static_cast<KeyBed*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
-KeyBed::KeyBed(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&bedAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+KeyBed::KeyBed(QWidget* parent) : QWidget(parent), ItemGroup(kKeyCount) {
     // Moves without a button pressed matter too: Ctrl glides over the keys.
     setMouseTracking(true);
     // A click gives the focus to the key clicked, never to the gaps between the keys: the bed
     // takes it itself.
     setFocusPolicy(Qt::TabFocus);
     order_.reserve(kKeyCount);
-}
-
-KeyBed::~KeyBed() {
-    for (const unsigned id : accessibleIds_)
-        if (id != 0) QAccessible::deleteAccessibleInterface(id);
 }
 
 void KeyBed::addKey(int k, const QRect& place, bool black) {
@@ -189,11 +147,7 @@ void KeyBed::setKeyText(int k, const QString& text) {
     update(keyRect(k));
 }
 
-QAccessibleInterface* KeyBed::keyInterface(int k) const {
-    unsigned& id = accessibleIds_[static_cast<std::size_t>(k)];
-    if (id == 0) id = QAccessible::registerAccessibleInterface(new KeyAccessible(const_cast<KeyBed*>(this), k));
-    return QAccessible::accessibleInterface(id);
-}
+QAccessibleInterface* KeyBed::makeItemInterface(int k) const { return new KeyAccessible(const_cast<KeyBed*>(this), k); }
 
 // ---- down and up ----
 
@@ -204,7 +158,7 @@ void KeyBed::setDown(int k, bool down) {
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.pressed = true;
-        QAccessibleStateChangeEvent event(keyInterface(k), changed);
+        QAccessibleStateChangeEvent event(itemInterface(k), changed);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -256,7 +210,7 @@ void KeyBed::moveFocusTo(int k) {
 }
 
 void KeyBed::notifyFocus(int k) {
-    QAccessibleEvent event(keyInterface(k), QAccessible::Focus);
+    QAccessibleEvent event(itemInterface(k), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -21,17 +21,17 @@
 #include <functional>
 #include <vector>
 
-class QAccessibleInterface;
+#include "ui/ItemGroup.h"
 
 namespace zelk {
 
-class KeyBed : public QWidget {
-    Q_OBJECT  // its class name lets the accessibility factory know it
+class KeyBed : public QWidget, public ItemGroup {
+    Q_OBJECT
 
-        public : static constexpr int kKeyCount = 192;
+public:
+    static constexpr int kKeyCount = 192;
 
     explicit KeyBed(QWidget* parent);
-    ~KeyBed() override;
 
     // Key k's place in the bed's coordinates and its colour. Keys take their place in the order
     // of these calls: it is the order of drawing (the later on top) and of the focus.
@@ -72,8 +72,9 @@ class KeyBed : public QWidget {
     std::function<QString(int)> accessibleName;
     std::function<QString(int)> accessibleDescription;
 
-    // Key k as assistive technology sees it: made on first use, kept until the bed goes.
-    QAccessibleInterface* keyInterface(int k) const;
+    // For assistive technology (ItemGroup): the keys are the bed's items, key k its item k.
+    int itemAt(const QPoint& point) const override { return keyAt(point); }
+    int focusedItem() const override { return hasFocus() ? focusKey_ : -1; }
     // Assistive technology's "press": the key goes down as under a click and comes up a moment
     // later, as a click would let it go.
     void pressAndLetGo(int k);
@@ -92,6 +93,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    QAccessibleInterface* makeItemInterface(int k) const override;
 
 private:
     struct Key {
@@ -123,7 +125,6 @@ private:
 
     QBasicTimer actionTimer_;
     int actionKey_ = -1;  // pressed by assistive technology, let go when the timer runs out
-    mutable std::array<unsigned, kKeyCount> accessibleIds_{};  // registered interfaces, 0: none yet
 };
 
 }  // namespace zelk

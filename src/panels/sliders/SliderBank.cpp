@@ -2,7 +2,6 @@
 #include "panels/sliders/SliderBank.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -112,67 +111,23 @@ private:
     int index_;
 };
 
-class BankAccessible : public QAccessibleWidget {
-public:
-    explicit BankAccessible(SliderBank* bank) : QAccessibleWidget(bank, QAccessible::Grouping) {}
-
-    int childCount() const override { return bank()->count(); }
-    QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < bank()->count() ? bank()->barInterface(index) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < bank()->count(); ++i)
-            if (bank()->barInterface(i) == child) return i;
-        return -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        const int i = bank()->barAt(bank()->mapFromGlobal(QPoint(x, y)));
-        return i >= 0 ? bank()->barInterface(i) : nullptr;
-    }
-    QAccessibleInterface* focusChild() const override {
-        return bank()->hasFocus() ? bank()->barInterface(bank()->currentBar()) : nullptr;
-    }
-
-private:
-    SliderBank* bank() const { return static_cast<SliderBank*>(widget()); }
-};
-
-QAccessibleInterface* bankAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("zelk::SliderBank") && object && object->isWidgetType())
-        return new BankAccessible(static_cast<SliderBank*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 SliderBank::SliderBank(int count, int maximum, QWidget* parent)
-    : QWidget(parent), bars_(static_cast<std::size_t>(count)), maximum_(maximum) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&bankAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    : QWidget(parent), ItemGroup(count), bars_(static_cast<std::size_t>(count)), maximum_(maximum) {
     // The bank takes the focus itself on a click on a bar (not between the bars) and by Tab.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    accessibleIds_.assign(bars_.size(), 0);
     numberColor_ = palette().color(QPalette::WindowText);
 }
 
-SliderBank::~SliderBank() {
-    for (const unsigned id : accessibleIds_)
-        if (id != 0) QAccessible::deleteAccessibleInterface(id);
-}
-
-QAccessibleInterface* SliderBank::barInterface(int i) const {
-    unsigned& id = accessibleIds_[static_cast<std::size_t>(i)];
-    if (id == 0) id = QAccessible::registerAccessibleInterface(new BarAccessible(const_cast<SliderBank*>(this), i));
-    return QAccessible::accessibleInterface(id);
+QAccessibleInterface* SliderBank::makeItemInterface(int i) const {
+    return new BarAccessible(const_cast<SliderBank*>(this), i);
 }
 
 void SliderBank::notifyAccessibleValue(int i) {
     if (!QAccessible::isActive()) return;
-    QAccessibleValueChangeEvent event(barInterface(i), maximum_ - value(i));
+    QAccessibleValueChangeEvent event(itemInterface(i), maximum_ - value(i));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -282,7 +237,7 @@ void SliderBank::setNumberText(int i, const QString& text) {
     bar(i).numberText = text;
     update(bar(i).numberPlace);
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(barInterface(i), QAccessible::NameChanged);
+        QAccessibleEvent event(itemInterface(i), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -321,7 +276,7 @@ void SliderBank::moveFocusTo(int i) {
     if (!hasFocus()) return;
     if (onFocused) onFocused(i);
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(barInterface(i), QAccessible::Focus);
+        QAccessibleEvent event(itemInterface(i), QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -337,7 +292,7 @@ void SliderBank::focusInEvent(QFocusEvent* event) {
     update(bar(current_).place);
     if (onFocused) onFocused(current_);
     if (QAccessible::isActive()) {
-        QAccessibleEvent focus(barInterface(current_), QAccessible::Focus);
+        QAccessibleEvent focus(itemInterface(current_), QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
 }

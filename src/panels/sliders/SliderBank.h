@@ -15,27 +15,24 @@
 #include <functional>
 #include <vector>
 
-class QAccessibleInterface;
+#include "ui/ItemGroup.h"
+
 class QStyleOptionSlider;
 
 namespace zelk {
 
-class SliderBank : public QWidget {
-    Q_OBJECT  // its class name lets the accessibility factory know it
+class SliderBank : public QWidget, public ItemGroup {
+    Q_OBJECT
 
-        public :
-        // How a bar's value changed: Scroll for each value while its thumb is held, Change for every
-        // other change and once more when a held thumb is let go at another value than it was
-        // pressed at.
-        enum class Movement {
-            Scroll,
-            Change
-        };
+public:
+    // How a bar's value changed: Scroll for each value while its thumb is held, Change for every
+    // other change and once more when a held thumb is let go at another value than it was
+    // pressed at.
+    enum class Movement { Scroll, Change };
     // What a click, a key or the wheel does to a bar, named for the way the thumb goes.
     enum class Action { None, StepUp, StepDown, PageUp, PageDown, ToTop, ToBottom };
 
     SliderBank(int count, int maximum, QWidget* parent);
-    ~SliderBank() override;
 
     int count() const { return static_cast<int>(bars_.size()); }
     int maximum() const { return maximum_; }
@@ -92,8 +89,9 @@ class SliderBank : public QWidget {
     std::function<void(int, const QPoint&)> onContextMenu;  // bar i, global position
     std::function<QString(int)> accessibleName;             // bar i's name for assistive technology
 
-    // Bar i as assistive technology sees it: made on first use, kept until the bank goes.
-    QAccessibleInterface* barInterface(int i) const;
+    // For assistive technology (ItemGroup): the bars are the bank's items.
+    int itemAt(const QPoint& point) const override { return barAt(point); }
+    int focusedItem() const override { return hasFocus() ? current_ : -1; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,6 +107,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    QAccessibleInterface* makeItemInterface(int i) const override;
 
 private:
     struct Bar {
@@ -149,7 +148,6 @@ private:
     QStyle::SubControl hoverPart_ = QStyle::SC_None;
     double wheelRest_ = 0;  // a part of a step left over from the wheel
     int wheelBar_ = -1;
-    mutable std::vector<unsigned> accessibleIds_;  // registered interfaces of the bars, 0: none yet
 };
 
 }  // namespace zelk

@@ -1123,7 +1123,7 @@ TEST_F(KeyboardPanelTest, AssistiveTechnologySeesEveryKeyAsAButtonThatNamesItsEv
         SCOPED_TRACE("key " + std::to_string(k));
         QAccessibleInterface* key = bed->child(k);
         ASSERT_NE(key, nullptr);
-        EXPECT_EQ(key, keys()->keyInterface(k));
+        EXPECT_EQ(key, keys()->itemInterface(k));
         EXPECT_EQ(key->role(), QAccessible::Button);
         EXPECT_EQ(key->parent(), bed);
         EXPECT_EQ(bed->indexOfChild(key), k);
@@ -1167,7 +1167,7 @@ TEST_F(KeyboardPanelTest, AssistiveTechnologySeesEveryKeyAsAButtonThatNamesItsEv
 // A press shows as the key's pressed state; the press action plays the key as a click does,
 // the key down for a moment; the focus action gives the key the focus.
 TEST_F(KeyboardPanelTest, AssistiveTechnologySeesAKeyPressedAndPressesIt) {
-    QAccessibleInterface* key1 = keys()->keyInterface(1);
+    QAccessibleInterface* key1 = keys()->itemInterface(1);
     mouseDown(1);
     EXPECT_TRUE(key1->state().pressed);
     mouseUp(1);
@@ -1186,7 +1186,7 @@ TEST_F(KeyboardPanelTest, AssistiveTechnologySeesAKeyPressedAndPressesIt) {
 
     // In edit mode the press shows the key's index, as a click does, and sends nothing.
     setMode(1);
-    keys()->keyInterface(7)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    keys()->itemInterface(7)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(indexBox()->text(), "7");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !keys()->isDown(7); }, 2000));
     EXPECT_EQ(sent(), Msgs{});
@@ -1227,9 +1227,9 @@ TEST_F(KeyboardPanelTest, AssistiveTechnologyIsToldOfPressesAndFocusOnlyWhileItL
             QAccessible::installUpdateHandler(handler);
         }
     } restore{before};
-    QAccessibleInterface* key3 = keys()->keyInterface(3);
-    QAccessibleInterface* key4 = keys()->keyInterface(4);
-    QAccessibleInterface* key5 = keys()->keyInterface(5);
+    QAccessibleInterface* key3 = keys()->itemInterface(3);
+    QAccessibleInterface* key4 = keys()->itemInterface(4);
+    QAccessibleInterface* key5 = keys()->itemInterface(5);
     const auto about = [&](QAccessibleInterface* key, QAccessible::Event type) {
         return std::count_if(told::events.begin(), told::events.end(), [&](const told::Event& e) {
             return e.about == key && e.type == type && (type != QAccessible::StateChanged || e.pressedChanged);
@@ -1263,7 +1263,7 @@ TEST_F(KeyboardPanelTest, AssistiveTechnologyIsToldOfPressesAndFocusOnlyWhileItL
 
 // The keys' interfaces are registered with the keys' widget and go with it.
 TEST_F(KeyboardPanelTest, TheKeysInterfacesGoWithThePanel) {
-    const QAccessible::Id id = QAccessible::uniqueId(keys()->keyInterface(7));
+    const QAccessible::Id id = QAccessible::uniqueId(keys()->itemInterface(7));
     ASSERT_NE(QAccessible::accessibleInterface(id), nullptr);
     keyboard.reset();
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
