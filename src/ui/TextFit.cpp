@@ -60,8 +60,8 @@ int lineWidth(const QLineEdit& box) {
     return contents.marginsRemoved(box.textMargins()).width() - 2 * kLineEditMargin;
 }
 
-// Width of a text in a box: its advance and the cursor after it.
-int drawnWidth(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text) + 1; }
+// A line edit draws its cursor after the text: one pixel more than the text's advance.
+constexpr int kCursorWidth = 1;
 
 // The width a box's text has, less the cursor after it.
 int roomOf(const QLineEdit& box) { return lineWidth(box); }
@@ -70,27 +70,28 @@ int roomOf(const QPlainTextEdit& box) {
 }
 
 // The fitted fonts so far, by designed font, room and texts: the panels of a kind fit the same
-// boxes, and each font size tried costs a font load, so each fit is worked out once.
+// boxes and captions, and each font size tried costs a font load, so each fit is worked out once.
 QHash<QString, QFont>& fittedFonts() {
     static QHash<QString, QFont> fonts;
     return fonts;
 }
 
-template <class Box>
-void fitFont(Box& box, const QStringList& longest) {
-    const int room = roomOf(box);
-    const QString key =
-        box.font().key() + QLatin1Char('|') + QString::number(room) + QLatin1Char('|') + longest.join(QLatin1Char('|'));
+// Gives `widget` the largest font, from its own down, in which each of `longest` and `extra`
+// pixels after it fit in `room`.
+void fitFont(QWidget& widget, int room, const QStringList& longest, int extra) {
+    const QString key = widget.font().key() + QLatin1Char('|') + QString::number(room) + QLatin1Char('|') +
+                        QString::number(extra) + QLatin1Char('|') + longest.join(QLatin1Char('|'));
     QHash<QString, QFont>& fitted = fittedFonts();
     const auto known = fitted.constFind(key);
     if (known != fitted.constEnd()) {
-        box.setFont(*known);
+        widget.setFont(*known);
         return;
     }
-    const QFont designed = box.font();
+    const QFont designed = widget.font();
     const auto widest = [&](const QFont& font) {
+        const QFontMetrics metrics(font);
         int most = 0;
-        for (const QString& text : longest) most = std::max(most, drawnWidth(font, text));
+        for (const QString& text : longest) most = std::max(most, metrics.horizontalAdvance(text) + extra);
         return most;
     };
     // Each size tried costs a font load: the first guess is scaled from the width at the
@@ -111,7 +112,7 @@ void fitFont(Box& box, const QStringList& longest) {
         for (QFont larger = font; stepUp(larger, designed) && widest(larger) <= room;) font = larger;
     }
     fitted.insert(key, font);
-    box.setFont(font);
+    widget.setFont(font);
 }
 
 }  // namespace
@@ -125,8 +126,9 @@ QStringList longestTexts(std::initializer_list<const char*> patterns) {
     return texts;
 }
 
-void fitBoxFont(QLineEdit& box, const QStringList& longest) { fitFont(box, longest); }
-void fitBoxFont(QPlainTextEdit& box, const QStringList& longest) { fitFont(box, longest); }
+void fitBoxFont(QLineEdit& box, const QStringList& longest) { fitFont(box, roomOf(box), longest, kCursorWidth); }
+void fitBoxFont(QPlainTextEdit& box, const QStringList& longest) { fitFont(box, roomOf(box), longest, kCursorWidth); }
+void fitLabelFont(QLabel& label) { fitFont(label, label.contentsRect().width(), {label.text()}, 0); }
 
 void showFromStart(QLineEdit& box, const QString& text) {
     box.setText(text);

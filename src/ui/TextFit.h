@@ -24,6 +24,8 @@ QStringList longestTexts(std::initializer_list<const char*> patterns);
 // readable (6 points or 8 pixels), in which each of `longest` fits (the smallest when none does).
 void fitBoxFont(QLineEdit& box, const QStringList& longest);
 void fitBoxFont(QPlainTextEdit& box, const QStringList& longest);
+// Gives a caption the largest font, from its own down, in which its text fits its width.
+void fitLabelFont(QLabel& label);
 
 // Sets a box's text from the program (its change handling runs) and shows it from its start.
 void showFromStart(QLineEdit& box, const QString& text);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,25 +89,6 @@ QFont resized(QFont f, double points, bool bold) {
 
 // The design places were drawn for a narrower system font: a caption wider than its place
 // is set a little smaller until it shows whole.
-// Both XY panels fit the same captions, and each size tried costs a font load: each fit is
-// worked out once per font, width and text.
-void fitCaption(QLabel* l) {
-    constexpr double kSmallest = 6.0;
-    static QHash<QString, QFont> fitted;
-    const QString key =
-        l->font().key() + QLatin1Char('|') + QString::number(l->contentsRect().width()) + QLatin1Char('|') + l->text();
-    const auto known = fitted.constFind(key);
-    if (known != fitted.constEnd()) {
-        l->setFont(*known);
-        return;
-    }
-    QFont f = l->font();
-    while (QFontMetrics(f).horizontalAdvance(l->text()) > l->contentsRect().width() && f.pointSizeF() > kSmallest)
-        f.setPointSizeF(f.pointSizeF() - 0.25);
-    fitted.insert(key, f);
-    l->setFont(f);
-}
-
 void fitCaption(QCheckBox* c) {
     constexpr double kSmallest = 6.0;
     QFont f = c->font();
@@ -333,7 +313,7 @@ void XyPanel::buildToolStrip() {
         tr("Exponent of the selected pad's Y response curve, 0 to 0.99; Linear or 0 for a straight line"));
     channelBox_->setToolTip(tr("MIDI channel the pads send on, 1 to 16"));
 
-    for (QLabel* l : strip->findChildren<QLabel*>()) fitCaption(l);
+    for (QLabel* l : strip->findChildren<QLabel*>()) fitLabelFont(*l);
     fitCaption(activateNoteBox_);
     // Each number box gets the largest font, from its design size down, in which the longest
     // text the program puts into it shows whole: three-digit numbers, two-digit channels and
