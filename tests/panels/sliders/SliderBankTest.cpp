@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "SliderHarness.h"
 #include "model/SetupDefaults.h"
 #include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
@@ -30,23 +31,8 @@ using Msg = std::array<int, 3>;
 using Msgs = std::vector<Msg>;
 Msg cc(int chan, int ctl, int v) { return {0xB0 + chan, ctl, v}; }
 
-struct Harness {
-    test::TestEnv t;
-    std::unique_ptr<SliderPanel> panel;
-
-    explicit Harness(int panelIndex, const std::function<void(PanelRecord&)>& setup = {}) {
-        t.state.setup = defaultSetup();
-        if (setup) setup(t.state.panel(panelIndex));
-        panel = std::make_unique<SliderPanel>(panelIndex, t.env);
-        panel->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-        panel->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(panel.get()));
-        t.midi.clear();
-    }
-    SliderBank& bank() { return panel->bank(); }
-    test::SliderHandle slider(int i) { return {&panel->bank(), i}; }
-    Msgs msgs() const { return t.midi.messages(); }
+struct Harness : test::SliderHarness {
+    using SliderHarness::SliderHarness;
     QString controllerBox() { return panel->findChild<QLineEdit*>(QStringLiteral("controllerBox"))->text(); }
     void wheel(int i, int angle, Qt::KeyboardModifiers modifiers = {}) {
         const QPoint at = slider(i).inBank(test::subControl(slider(i), QStyle::SC_ScrollBarGroove).center());

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "SliderHarness.h"
 #include "model/SetupDefaults.h"
 #include "panels/sliders/SliderPanel.h"
 #include "support/FakeEnv.h"
@@ -52,24 +53,8 @@ struct LabelView {
 };
 using Msgs = std::vector<Msg>;
 
-// A panel on a default setup, shown and active, with nothing recorded yet.
-struct Harness {
-    test::TestEnv t;
-    std::unique_ptr<SliderPanel> panel;
-
-    explicit Harness(int panelIndex, const std::function<void(PanelRecord&)>& setup = {}) {
-        t.state.setup = defaultSetup();
-        if (setup) setup(t.state.panel(panelIndex));
-        panel = std::make_unique<SliderPanel>(panelIndex, t.env);
-        panel->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-        panel->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(panel.get()));
-        t.midi.clear();
-    }
-    PanelRecord& rec() { return t.state.panel(panel->panelIndex()); }
-    Msgs msgs() const { return t.midi.messages(); }
-    test::SliderHandle slider(int i) { return {&panel->bank(), i}; }
+struct Harness : test::SliderHarness {
+    using SliderHarness::SliderHarness;
     // The slider under a point of the panel, or -1: the bank covers the panel under its tool strip.
     int sliderAt(const QPoint& point) {
         return panel->childAt(point) == &panel->bank() ? panel->bank().barAt(point) : -1;
