@@ -133,45 +133,41 @@ void SliderBank::notifyAccessibleValue(int i) {
 
 // ---- values ----
 
-void SliderBank::setValue(int i, int value) { changeValue(i, value); }
-
-void SliderBank::setValueQuietly(int i, int value) {
-    value = std::clamp(value, 0, maximum_);
-    if (bar(i).value == value) return;
-    bar(i).value = value;
-    update(bar(i).place);
-    notifyAccessibleValue(i);
+void SliderBank::setValue(int i, int value) {
+    if (storeValue(i, value) && onMoved) onMoved(i, thumbDown_ == i ? Movement::Scroll : Movement::Change);
 }
 
-void SliderBank::changeValue(int i, int value) {
+void SliderBank::setValueQuietly(int i, int value) { storeValue(i, value); }
+
+bool SliderBank::storeValue(int i, int value) {
     value = std::clamp(value, 0, maximum_);
-    if (bar(i).value == value) return;
+    if (bar(i).value == value) return false;
     bar(i).value = value;
     update(bar(i).place);
     notifyAccessibleValue(i);
-    if (onMoved) onMoved(i, thumbDown_ == i ? Movement::Scroll : Movement::Change);
+    return true;
 }
 
 void SliderBank::triggerAction(int i, Action action) {
     const int now = value(i);
     switch (action) {
         case Action::StepUp:
-            changeValue(i, now - kSingleStep);
+            setValue(i, now - kSingleStep);
             break;
         case Action::StepDown:
-            changeValue(i, now + kSingleStep);
+            setValue(i, now + kSingleStep);
             break;
         case Action::PageUp:
-            changeValue(i, now - kPageStep);
+            setValue(i, now - kPageStep);
             break;
         case Action::PageDown:
-            changeValue(i, now + kPageStep);
+            setValue(i, now + kPageStep);
             break;
         case Action::ToTop:
-            changeValue(i, 0);
+            setValue(i, 0);
             break;
         case Action::ToBottom:
-            changeValue(i, maximum_);
+            setValue(i, maximum_);
             break;
         case Action::None:
             break;
@@ -418,7 +414,7 @@ void SliderBank::mousePressEvent(QMouseEvent* event) {
                      (event->button() == Qt::LeftButton &&
                       style->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, &option, nullptr)))) {
         // This style's trough click takes the thumb there, and the drag goes on from it.
-        changeValue(i, valueAtPixel(i, local.y() - thumb.height() / 2));
+        setValue(i, valueAtPixel(i, local.y() - thumb.height() / 2));
         if (pressedBar_ != i) return;  // let go while the change was handled
         pressedPart_ = QStyle::SC_ScrollBarSlider;
         clickOffset_ = thumb.height() / 2;
@@ -449,7 +445,7 @@ void SliderBank::mouseMoveEvent(QMouseEvent* event) {
         if (stray >= 0 &&
             !QRect(QPoint(0, 0), bar(i).place.size()).adjusted(-stray, -stray, stray, stray).contains(local))
             to = snapBackValue_;
-        changeValue(i, to);
+        setValue(i, to);
         return;
     }
     if (style->styleHint(QStyle::SH_ScrollBar_ScrollWhenPointerLeavesControl, &option, nullptr)) return;
@@ -519,7 +515,7 @@ void SliderBank::wheelEvent(QWheelEvent* event) {
         }
     }
     const int before = value(i);
-    changeValue(i, before - steps);
+    setValue(i, before - steps);
     if (value(i) == before)
         wheelRest_ = 0;
     else

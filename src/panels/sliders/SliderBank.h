@@ -119,7 +119,7 @@ private:
     const Bar& bar(int i) const { return bars_[static_cast<std::size_t>(i)]; }
     Bar& bar(int i) { return bars_[static_cast<std::size_t>(i)]; }
 
-    void changeValue(int i, int value);  // sets and reports
+    bool storeValue(int i, int value);  // held to the range; false when it was the value already
     int valueAtPixel(int i, int pixel) const;
     void startRepeat(QStyle::SubControl part, int delay);
     void stopPress();

@@ -768,7 +768,6 @@ void SliderPanel::layoutPanel() {
         dividerX, twipsToPx(layout.centreDividerTop), centreDivider_->width(),
         std::max(0, twipsToPx(layout.centreDividerBottom) - twipsToPx(layout.centreDividerTop)));
     if (rowDivider_) rowDivider_->setGeometry(0, twipsToPx(layout.rowDividerY), width(), 1);
-    bank_->setGeometry(rect());
     for (std::size_t k = 0; k < layout.places.size(); ++k) {
         const SliderPlace& place = layout.places[k];
         const int i = static_cast<int>(k);
