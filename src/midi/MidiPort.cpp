@@ -34,6 +34,7 @@ void MidiPort::resetOpenDevice() {
 }
 
 void MidiPort::openOutput(std::int16_t deviceId) {
+    settle();
     if (openDevice != kNoDevice) resetOpenDevice();
     // No close in between: the service routes its one port anew and keeps every connection
     // but its own.
@@ -50,6 +51,7 @@ void MidiPort::openOutput(std::int16_t deviceId) {
 }
 
 void MidiPort::openInput(std::int16_t deviceId) {
+    settle();
     const int rc = service_.openInput(static_cast<int>(deviceId));
     if (rc == 0) {
         openInputDevice = deviceId;
@@ -61,6 +63,7 @@ void MidiPort::openInput(std::int16_t deviceId) {
 }
 
 void MidiPort::closeInput() {
+    settle();
     inputOpen_.store(false, std::memory_order_release);
     if (openInputDevice == kNoDevice) return;
     openInputDevice = kNoDevice;
@@ -69,6 +72,7 @@ void MidiPort::closeInput() {
 }
 
 void MidiPort::closeOutput() {
+    settle();
     if (openDevice == kNoDevice) return;
     resetOpenDevice();
     const int rc = service_.close(outputHandle);
@@ -78,6 +82,7 @@ void MidiPort::closeOutput() {
 
 void MidiPort::sendShortMessage(int status, int data1, int data2) {
     if (onSendRequest) onSendRequest(status, data1, data2);
+    settle();
     if (openDevice == kNoDevice) return;
     // Never put an invalid byte on the wire (a controller number above 127 is dropped).
     if (!isValidShortMsg(status, data1, data2)) return;
@@ -94,6 +99,7 @@ void MidiPort::sendShortMessage(int status, int data1, int data2) {
 }
 
 void MidiPort::allNotesOff() {
+    settle();
     if (openDevice == kNoDevice) return;
     for (int ch = 0; ch < 16; ++ch)
         for (int note = 0; note < 128; ++note)
@@ -104,6 +110,7 @@ void MidiPort::allNotesOff() {
 }
 
 void MidiPort::checkDevices() {
+    settle();
     std::string shown;
     if (openDevice != kNoDevice) {
         if (const int rc = service_.outputStatus(outputHandle); rc != 0) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "midi/MidiInput.h"
 #include "midi/MidiService.h"
@@ -76,6 +77,15 @@ public:
     void closeInput();
     MidiInput& input() { return input_; }
 
+    // An opening put off until the MIDI system is ready (the setup's devices at start-up, while
+    // ZELK's MIDI client is still starting): it runs once, at settle() or before anything else
+    // this port does, so nothing sent in between is lost. Empty: forgets one not yet run.
+    void deferOpening(std::function<void()> opening) { deferredOpening_ = std::move(opening); }
+    bool openingDeferred() const { return static_cast<bool>(deferredOpening_); }
+    void settle() {
+        if (deferredOpening_) std::exchange(deferredOpening_, {})();
+    }
+
     std::int16_t openDevice = kNoDevice;
     MidiService::Handle outputHandle = 0;
     std::int16_t openInputDevice = kNoDevice;
@@ -96,6 +106,7 @@ private:
     MidiInput input_;
     std::atomic<bool> inputOpen_{false};
     std::string lastOpenError_;  // the text the last openOutput showed, "" after a success
+    std::function<void()> deferredOpening_;
     // The notes sent on and not yet off, per channel: bit n of heldNotes_[ch][n / 64].
     std::array<std::array<std::uint64_t, 2>, 16> heldNotes_{};
 };

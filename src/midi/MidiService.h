@@ -60,6 +60,17 @@ public:
     using InputHandler = std::function<void(const unsigned char* bytes, std::size_t size)>;
     // NOLINTNEXTLINE(performance-unnecessary-value-param): services keep the handler they are given
     virtual void setInputHandler(InputHandler /*handler*/) {}
+
+    // Whether the service answers at once. A service may still be starting its MIDI client on
+    // a thread of its own; every call then waits for it.
+    virtual bool ready() const { return true; }
+    // Calls `done` once the service is ready: at once, on this thread, when it is already;
+    // otherwise on the service's thread, as soon as it is (`done` should only post a message).
+    // Empty: a call not yet made is forgotten, after one under way has ended.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): services keep the handler they are given
+    virtual void whenReady(std::function<void()> done) {
+        if (done) done();
+    }
 };
 
 }  // namespace zelk

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "midi/MidiService.h"
@@ -90,6 +91,22 @@ public:
     }
     bool hasInputHandler() const { return static_cast<bool>(inputHandler_); }
 
+    // A service still starting its MIDI client: not ready until becomeReady(), which calls
+    // the waiting whenReady handler as the service's thread would.
+    bool starting = false;
+    bool ready() const override { return !starting; }
+    void whenReady(std::function<void()> done) override {
+        if (!starting) {
+            if (done) done();
+            return;
+        }
+        readyHandler_ = std::move(done);
+    }
+    void becomeReady() {
+        starting = false;
+        if (readyHandler_) std::exchange(readyHandler_, {})();
+    }
+
     // The messages sent so far, each as its three bytes.
     std::vector<std::array<int, 3>> messages() const {
         std::vector<std::array<int, 3>> out;
@@ -106,6 +123,7 @@ private:
     }
     Handle lastHandle_ = 0;
     std::function<void()> changeHandler_;
+    std::function<void()> readyHandler_;
     InputHandler inputHandler_;
 };
 

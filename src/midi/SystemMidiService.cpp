@@ -90,10 +90,30 @@ struct SystemMidiService::Impl {
         inputRoute.own = false;
     }
 
-    // Start-up work done on a thread of its own while the windows are built (see prepare()).
+    // Start-up work done on a thread of its own (see prepare()).
     std::thread warmUp;
     void joinWarmUp() {
-        if (warmUp.joinable()) warmUp.join();
+        if (warmUp.joinable()) {
+            warmUp.join();
+        } else if (!ready()) {
+            // Asked for before the warm-up began (see prepareLater): done here and now.
+            pickSystem();
+            endWarmUp();
+        }
+    }
+    // Whether the warm-up is still to end, and who is to hear when it does (see whenReady).
+    mutable std::mutex readyMutex;
+    bool warming = false;
+    std::function<void()> onReady;
+    bool ready() const {
+        const std::lock_guard<std::mutex> lock(readyMutex);
+        return !warming;
+    }
+    void endWarmUp() {
+        // Called under the lock, so that whenReady({}) waits for a call under way.
+        const std::lock_guard<std::mutex> lock(readyMutex);
+        warming = false;
+        if (onReady) std::exchange(onReady, {})();
     }
 
     // Details for the texts of the last error of each code (a device name, the system's reason).
@@ -171,7 +191,8 @@ SystemMidiService::SystemMidiService(MidiSystem choice, std::string invalidValue
 }
 
 SystemMidiService::~SystemMidiService() {
-    d_->joinWarmUp();
+    // A warm-up that never began is not begun now.
+    if (d_->warmUp.joinable()) d_->warmUp.join();
     d_->relay->setChangeHandler({});
     d_->relay->setInputHandler({});
     // ZELK's own connections go first, once what was sent has arrived; then the client with its ports.
@@ -183,9 +204,30 @@ SystemMidiService::~SystemMidiService() {
 
 void SystemMidiService::prepare() {
     if (d_->warmUp.joinable()) return;
-    // Opening a JACK client takes tens of milliseconds of waiting for the server; done here, it
-    // overlaps the building of the windows instead of delaying the first one.
-    d_->warmUp = std::thread([d = d_.get()] { d->pickSystem(); });
+    // Opening a JACK client takes tens of milliseconds of waiting for the server; on a thread
+    // of its own it overlaps the program's other start-up work.
+    prepareLater();
+    d_->warmUp = std::thread([d = d_.get()] {
+        d->pickSystem();
+        d->endWarmUp();
+    });
+}
+
+void SystemMidiService::prepareLater() {
+    const std::lock_guard<std::mutex> lock(d_->readyMutex);
+    d_->warming = true;
+}
+
+bool SystemMidiService::ready() const { return d_->ready(); }
+
+void SystemMidiService::whenReady(std::function<void()> done) {
+    const std::lock_guard<std::mutex> lock(d_->readyMutex);
+    if (d_->warming) {
+        d_->onReady = std::move(done);
+        return;
+    }
+    d_->onReady = {};
+    if (done) done();
 }
 
 MidiSystem SystemMidiService::systemFromEnvironment(std::string* value) {
@@ -431,7 +473,7 @@ std::string SystemMidiService::systemName() const {
     return {};
 }
 
-std::unique_ptr<MidiService> makeSystemMidiService() {
+std::unique_ptr<SystemMidiService> makeSystemMidiService() {
     std::string value;
     const MidiSystem choice = SystemMidiService::systemFromEnvironment(&value);
     auto service = std::make_unique<SystemMidiService>(choice, value);

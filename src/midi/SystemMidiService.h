@@ -78,11 +78,16 @@ public:
     int closeInput() override;
     int inputStatus() override;
     void setInputHandler(InputHandler handler) override;
+    bool ready() const override;
+    void whenReady(std::function<void()> done) override;
 
     // Picks the MIDI system and makes ZELK's client with its port on a thread of its own, so
     // that the waiting for a JACK server overlaps other start-up work. Every other call waits
-    // for it first. makeSystemMidiService calls it.
+    // for it first; ready() is false until it is done.
     void prepare();
+    // Says that prepare() is to come: ready() is false until it has run. A call that needs the
+    // system before then picks it on its own thread.
+    void prepareLater();
 
     // The MIDI system in use: "ALSA", "JACK", or "" when there is none.
     std::string systemName() const;
@@ -94,6 +99,6 @@ private:
 };
 
 // The service of the system ZELK_MIDI_API names (see SystemMidiService), already preparing.
-std::unique_ptr<MidiService> makeSystemMidiService();
+std::unique_ptr<SystemMidiService> makeSystemMidiService();
 
 }  // namespace zelk

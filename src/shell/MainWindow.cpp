@@ -142,6 +142,7 @@ MainWindow::MainWindow(AppState& state, MidiPort& port, Prompts& prompts, const 
 MainWindow::~MainWindow() {
     // Each waits for a call under way; none comes after.
     port_.service().setChangeHandler({});
+    port_.service().whenReady({});
     port_.input().setWake({});
 }
 
@@ -396,7 +397,8 @@ void MainWindow::startUp(const std::string& commandLinePath) {
     state_.fileName = commandLinePath;
     if (!commandLinePath.empty()) {
         std::string error;
-        if (loadSetupFile(*this, commandLinePath, error)) return;
+        // The windows come up while ZELK's MIDI client starts; the setup's devices open once it is ready.
+        if (loadSetupFile(*this, commandLinePath, error, DeviceOpening::WhenMidiReady)) return;
         prompts_.message(tr("The setup file \"%1\" could not be loaded: %2\nZELK starts with the default setup.")
                              .arg(QString::fromStdString(commandLinePath), QString::fromStdString(error))
                              .toStdString());
@@ -481,7 +483,18 @@ MidiDeviceDialog& MainWindow::midiDeviceDialog() {
     return *midiDeviceDialog_;
 }
 
-void MainWindow::showMidiDeviceDialog() { midiDeviceDialog().showModal(); }
+void MainWindow::showMidiDeviceDialog() {
+    // The dialog shows the devices that are open, so a pending opening happens first.
+    port_.settle();
+    midiDeviceDialog().showModal();
+}
+
+void MainWindow::settlePortWhenMidiReady() {
+    port_.service().whenReady([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { port_.settle(); }, Qt::QueuedConnection);
+    });
+}
 
 StoredDeviceNotes MainWindow::selectStoredDevices() { return midiDeviceDialog().selectStored(); }
 
@@ -534,6 +547,8 @@ void MainWindow::setPanelCaption(int i, const QString& caption) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     // Nothing is saved and nothing is asked: the output is reset and closed, and the program ends.
+    // Devices that were still to open stay closed.
+    port_.deferOpening({});
     port_.closeOutput();
     port_.closeInput();
     ended_ = true;

@@ -79,6 +79,9 @@ public:
     MidiDeviceDialog& midiDeviceDialog();
     void showMidiDeviceDialog();
     StoredDeviceNotes selectStoredDevices();
+    // Opens the devices the port put off (see MidiPort::deferOpening) from the event loop once
+    // the MIDI service is ready.
+    void settlePortWhenMidiReady();
     // "All Notes Off" (Settings menu, F12 from any window): lets go of what the PC
     // keys hold, then ends every note ZELK holds and resets the device; the routing stays.
     void allNotesOff();

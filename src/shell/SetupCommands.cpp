@@ -64,7 +64,7 @@ void storeWindowsInSetup(MainWindow& main) {
     s.ShowPanels = main.showToolbars() ? 1 : 0;
 }
 
-void applySetup(MainWindow& main) {
+void openSetupDevices(MainWindow& main) {
     AppState& state = main.state();
     // The lists as they are now: a stored name that is there picks its device wherever it stands.
     const StoredDeviceNotes notes = main.selectStoredDevices();
@@ -73,6 +73,19 @@ void applySetup(MainWindow& main) {
     if (!notes.output.empty() && port.openDevice == state.setup.MidiOutDev) main.prompts().message(notes.output);
     port.openInput(state.setup.MidiInDev);
     if (!notes.input.empty() && port.openInputDevice == state.setup.MidiInDev) main.prompts().message(notes.input);
+}
+
+void applySetup(MainWindow& main, DeviceOpening opening) {
+    AppState& state = main.state();
+    MidiPort& port = main.port();
+    // A setup applied before has no devices left to open.
+    port.deferOpening({});
+    if (opening == DeviceOpening::WhenMidiReady && !port.service().ready()) {
+        port.deferOpening([&main] { openSetupDevices(main); });
+        main.settlePortWhenMidiReady();
+    } else {
+        openSetupDevices(main);
+    }
     main.setShowToolbars(state.setup.ShowPanels != 0);
     main.setUpdateOption(state.setup.UpdateOpt != 0);
     main.setUpdateAlways(isTrue(state.setup.ScrollAlways));
@@ -98,7 +111,7 @@ void applySetup(MainWindow& main) {
     setTitles(main, titlePrefix(state.fileTitle));
 }
 
-bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error) {
+bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error, DeviceOpening opening) {
     DeviceNames devices;
     Result<SetupRecord> rec = [&] {
         WaitCursor wait;
@@ -113,7 +126,7 @@ bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error
     state.setup = std::move(rec.value());
     state.devices = std::move(devices);
     state.fileName = path;
-    applySetup(main);
+    applySetup(main, opening);
     main.recentSetups().add(path);
     return true;
 }
@@ -153,6 +166,8 @@ void saveSetup(MainWindow& main) {
 
     Status saved = [&] {
         WaitCursor wait;
+        // The devices as they were found in the lists, not as the file named them.
+        main.port().settle();
         storeWindowsInSetup(main);
         return writeSetupFile(*chosen, state.setup, state.devices);
     }();

@@ -24,7 +24,11 @@ void openRecentSetup(MainWindow& main, const std::string& path);
 // Reads `path` (and the device names after the record) and, if it holds a whole setup, applies it, makes it the current
 // file and puts it at the top of the recent setups. Otherwise returns false with the reason in `error`, and nothing has
 // changed.
-bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error);
+// With DeviceOpening::WhenMidiReady, a MIDI system still starting does not hold the windows
+// up: the devices open once it is ready, or before the port is first used (start-up).
+enum class DeviceOpening { Now, WhenMidiReady };
+bool loadSetupFile(MainWindow& main, const std::string& path, std::string& error,
+                   DeviceOpening opening = DeviceOpening::Now);
 
 // Copies the open slider and pad panels and three options into the record.
 void storeWindowsInSetup(MainWindow& main);
@@ -32,7 +36,9 @@ void storeWindowsInSetup(MainWindow& main);
 // stored devices by name first), the MIDI output and input, the options and the panels, then
 // names the file in the captions. A stored device that is missing, whose place another one took, is
 // opened with a word to the user.
-void applySetup(MainWindow& main);
+void applySetup(MainWindow& main, DeviceOpening opening = DeviceOpening::Now);
+// The MIDI part of applySetup: the stored devices found in the lists and opened.
+void openSetupDevices(MainWindow& main);
 // Captions of the main window and the nine panels, each after `prefix`.
 void setTitles(MainWindow& main, const std::string& prefix);
 

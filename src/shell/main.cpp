@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
     zelk::installQtMessageHandler(!qEnvironmentVariableIsEmpty("ZELK_DEBUG"));
     // Fontconfig starts on a thread of its own while Qt connects to the display.
     const zelk::FontWarmUp fonts;
-    // ZELK's MIDI client starts on a thread of its own now, while Qt connects to the display
-    // and the windows are built: opening a JACK client waits tens of milliseconds for the server.
-    std::unique_ptr<zelk::MidiService> midi = zelk::makeSystemMidiService();
+    // ZELK's MIDI client starts once the windows are up (see below); until then the service
+    // says it is not ready, so the setup's devices open when it is.
+    std::string midiApi;
+    const zelk::MidiSystem midiSystem = zelk::SystemMidiService::systemFromEnvironment(&midiApi);
+    auto midi = std::make_unique<zelk::SystemMidiService>(midiSystem, midiApi);
+    midi->prepareLater();
     // Every argument belongs to the setup path, so Qt is handed none of them. Opening the
     // display fails with one line that says why, and status 1.
     int qtArgc = 1;
@@ -86,5 +89,10 @@ int main(int argc, char** argv) {
     mainWindow.startUp(zelk::absoluteSetupPath(commandLine.setupPath));
     if (mainWindow.ended()) return 0;
     mainWindow.show();
+    // Opening a JACK client waits tens of milliseconds for the server and, while libjack locks
+    // the server's shared memory into this process, slows every other thread's mapping of
+    // memory: started earlier, it held up the building of the windows. It runs on a thread of
+    // its own while the windows are drawn; a panel that sends before it is done waits for it.
+    midi->prepare();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "midi/MidiPort.h"
@@ -271,4 +272,56 @@ TEST(MidiPort, InputErrorsAreShownOnceAndAGoneSourceIsReported) {
     EXPECT_EQ(shown.back(), "Fake MIDI error 4");
     EXPECT_EQ(port.openDevice, kNoDevice);
     EXPECT_EQ(port.openInputDevice, kNoDevice);
+}
+
+// An opening put off runs once, before whatever the port is asked to do next, so a message
+// sent in between reaches the device it was meant for.
+TEST(MidiPort, DeferredOpeningRunsOnceBeforeTheNextThingThePortDoes) {
+    using Kind = RecordingMidiService::Call::Kind;
+    const struct {
+        const char* what;
+        std::function<void(MidiPort&)> act;
+        std::vector<Kind> expected;  // after the deferred opening's Open of device 2
+    } table[] = {
+        {"send", [](MidiPort& p) { p.sendShortMessage(0xB0, 7, 100); }, {Kind::ShortMessage}},
+        {"open another", [](MidiPort& p) { p.openOutput(1); }, {Kind::Reset, Kind::Open}},
+        {"close", [](MidiPort& p) { p.closeOutput(); }, {Kind::Reset, Kind::Close}},
+        {"all notes off", [](MidiPort& p) { p.allNotesOff(); }, {Kind::Reset}},
+        {"check devices", [](MidiPort& p) { p.checkDevices(); }, {}},
+        {"open input", [](MidiPort& p) { p.openInput(0); }, {Kind::OpenInput}},
+        {"close input", [](MidiPort& p) { p.closeInput(); }, {}},
+    };
+    for (const auto& row : table) {
+        RecordingMidiService svc;
+        MidiPort port(svc);
+        int runs = 0;
+        port.deferOpening([&] {
+            ++runs;
+            port.openOutput(2);
+        });
+        EXPECT_TRUE(port.openingDeferred()) << row.what;
+        EXPECT_TRUE(svc.calls.empty()) << row.what;
+        row.act(port);
+        port.settle();
+        EXPECT_EQ(runs, 1) << row.what;
+        EXPECT_FALSE(port.openingDeferred()) << row.what;
+        ASSERT_FALSE(svc.calls.empty()) << row.what;
+        EXPECT_EQ(svc.calls[0].kind, Kind::Open) << row.what;
+        EXPECT_EQ(svc.calls[0].arg, 2) << row.what;
+        std::vector<Kind> rest;
+        for (std::size_t i = 1; i < svc.calls.size(); ++i) rest.push_back(svc.calls[i].kind);
+        EXPECT_EQ(rest, row.expected) << row.what;
+    }
+}
+
+TEST(MidiPort, ADeferredOpeningForgottenNeverRuns) {
+    RecordingMidiService svc;
+    MidiPort port(svc);
+    bool ran = false;
+    port.deferOpening([&] { ran = true; });
+    port.deferOpening({});
+    port.sendShortMessage(0xB0, 7, 100);
+    port.settle();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(svc.calls.empty());
 }

@@ -2,7 +2,11 @@
 // The system MIDI service's choices that need no MIDI system.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "midi/MidiPort.h"
 #include "midi/SystemMidiService.h"
@@ -78,6 +82,54 @@ TEST(SystemMidiService, EveryErrorTextFitsTheMessageBox) {
         const std::string text = service.errorText(code);
         EXPECT_FALSE(text.empty()) << code;
         EXPECT_LE(text.size(), 255u) << code << ": " << text;
+    }
+}
+
+// A service told that its warm-up is to come is not ready, and calls no ready handler, until
+// the warm-up has run: on its own thread after prepare(), or on the caller's when a call needs
+// the system first. The handler runs once; one forgotten never runs.
+TEST(SystemMidiService, ReadyOnlyOnceTheWarmUpHasRun) {
+    {
+        SystemMidiService service(MidiSystem::Invalid, "x");
+        EXPECT_TRUE(service.ready());
+        int told = 0;
+        service.whenReady([&] { ++told; });
+        EXPECT_EQ(told, 1);  // ready already: at once
+    }
+    {
+        SystemMidiService service(MidiSystem::Invalid, "x");
+        service.prepareLater();
+        EXPECT_FALSE(service.ready());
+        std::atomic<int> told{0};
+        service.whenReady([&] { ++told; });
+        EXPECT_EQ(told, 0);
+        EXPECT_EQ(service.outCount(), 0);  // needs the system: the warm-up runs here
+        EXPECT_TRUE(service.ready());
+        EXPECT_EQ(told, 1);
+        service.prepare();
+        EXPECT_EQ(service.inCount(), 0);
+        EXPECT_EQ(told, 1);
+    }
+    {
+        SystemMidiService service(MidiSystem::Invalid, "x");
+        service.prepareLater();
+        std::promise<std::thread::id> told;
+        service.whenReady([&] { told.set_value(std::this_thread::get_id()); });
+        service.prepare();
+        auto heard = told.get_future();
+        ASSERT_EQ(heard.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_NE(heard.get(), std::this_thread::get_id());
+        (void)service.outCount();
+        EXPECT_TRUE(service.ready());
+    }
+    {
+        SystemMidiService service(MidiSystem::Invalid, "x");
+        service.prepareLater();
+        bool told = false;
+        service.whenReady([&] { told = true; });
+        service.whenReady({});
+        (void)service.outCount();
+        EXPECT_FALSE(told);
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QTest>
+#include <array>
 #include <fstream>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "ui/Twips.h"
@@ -82,6 +84,43 @@ TEST(StartUp, WithFileAppliesItWithoutAbout) {
     EXPECT_EQ(s.state.fileName, file);
     EXPECT_EQ(s.state.fileTitle, "live.stp");
     EXPECT_TRUE(s.prompts.messages.empty());
+}
+
+// While ZELK's MIDI client is still starting, the setup's windows come up at once and its
+// devices open once the client is ready; a message sent before that is not lost: the devices
+// open first and the message goes to the stored one.
+TEST(StartUp, WithFileWhileTheMidiSystemStartsOpensTheDevicesWhenReady) {
+    for (const bool sendFirst : {false, true}) {
+        SCOPED_TRACE(sendFirst ? "a message sent first" : "ready first");
+        Shell s;
+        s.midi.starting = true;
+        SetupRecord rec = savedSetup({2});
+        rec.MidiOutDev = 1;
+        s.main->startUp(s.writeFile("live.stp", rec));
+        EXPECT_TRUE(s.panelShown(2));
+        EXPECT_EQ(s.mainCaption(), "live - ZELK");
+        EXPECT_EQ(s.port.openDevice, kNoDevice);
+        EXPECT_TRUE(s.midi.calls.empty());
+
+        if (sendFirst) {
+            s.port.sendShortMessage(0xB0, 7, 100);
+        } else {
+            s.midi.becomeReady();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(s.port.openDevice, 1);
+        ASSERT_FALSE(s.midi.calls.empty());
+        EXPECT_EQ(s.midi.calls[0].kind, RecordingMidiService::Call::Open);
+        EXPECT_EQ(s.midi.calls[0].arg, 1);
+        if (sendFirst) EXPECT_EQ(s.midi.messages(), (std::vector<std::array<int, 3>>{{0xB0, 7, 100}}));
+        EXPECT_TRUE(s.prompts.messages.empty());
+
+        // Ready later changes nothing more.
+        const std::size_t calls = s.midi.calls.size();
+        s.midi.becomeReady();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.midi.calls.size(), calls);
+    }
 }
 
 // A path that cannot be loaded: one message naming the file, then the start without a file.
