@@ -5,7 +5,8 @@
 # server (dummy driver, 48 kHz, 64 and 256 frames a period).
 #   - start-up, from the X server's MapNotify of each window (bench/mapwait.c): ZELK with a
 #     setup that opens all nine panels until the last of its ten windows is mapped, ZELK with
-#     no panel open until its main window is, and jack-keyboard until its one window is;
+#     no panel open until its main window is, and jack-keyboard until its one window is; and for
+#     each, until its MIDI output port is registered with JACK (bench/portwait.c);
 #   - private memory and PSS once up (ZELK with all nine panels open);
 #   - PC key to MIDI at a JACK receiver, the key injected through XTEST by the measuring
 #     process (bench/keylat.c): key-down to note-on and key-up to note-off, and the same process
@@ -68,6 +69,7 @@ zelk=$build/src/shell/zelk
 zelk_setup=$build/src/model/zelk-setup
 work=$x11env_dir
 cc -O2 -Wall -o "$work/mapwait" "$root/bench/mapwait.c" -lX11 || exit 1
+cc -O2 -Wall -o "$work/portwait" "$root/bench/portwait.c" -ljack || exit 1
 cc -O2 -Wall -o "$work/keylat" "$root/bench/keylat.c" -lX11 -lXtst -ljack -lpthread || exit 1
 peer=$(command -v jack-keyboard) || exit 1
 peer_version=$(dpkg-query -W -f='${Version}' jack-keyboard)
@@ -122,20 +124,22 @@ echo "{\"MidiOutDev\":1,\"Panels\":$panels}" | "$zelk_setup" build - "$work/keys
 median() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%.1f", a[int((NR+1)/2)]}'; }
 fastest() { sort -n | head -n1; }
 
-# Start-up: the programs take turns, so that load changes hit both alike.
-declare -A start_ms
+# Start-up: the programs take turns, so that load changes hit both alike. Besides the windows,
+# the time until the program's MIDI output port is registered with JACK (bench/portwait.c).
+declare -A start_ms port_ms
 time_starts() {
-  local name out ms pid
+  local name out ms pid port
   local -a kinds=(zelk_none zelk_all9 peer)
   for _ in $(seq "$runs"); do
     for name in "${kinds[@]}"; do
       case $name in
-        zelk_none) out=$(nice -n "$nice_value" "$work/mapwait" "none - ZELK" "$zelk" "$work/none.stp") ;;
-        zelk_all9) out=$(nice -n "$nice_value" "$work/mapwait" --windows 10 "all9 - ZELK" "$zelk" "$work/all9.stp") ;;
-        peer) out=$(nice -n "$nice_value" "$work/mapwait" "jack-keyboard" "$peer") ;;
+        zelk_none) out=$(nice -n "$nice_value" "$work/portwait" "ZELK:ZELK Out" "$work/mapwait" "none - ZELK" "$zelk" "$work/none.stp") ;;
+        zelk_all9) out=$(nice -n "$nice_value" "$work/portwait" "ZELK:ZELK Out" "$work/mapwait" --windows 10 "all9 - ZELK" "$zelk" "$work/all9.stp") ;;
+        peer) out=$(nice -n "$nice_value" "$work/portwait" "jack-keyboard:" "$work/mapwait" "jack-keyboard" "$peer") ;;
       esac || { say "no window for $name"; return 1; }
-      read -r ms pid <<<"$out"
+      read -r ms pid port <<<"$out"
       start_ms[$name]+="$ms "
+      [ "$port" = - ] || port_ms[$name]+="$port "
       kill "$pid" 2>/dev/null
       for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
       kill -9 "$pid" 2>/dev/null
@@ -200,8 +204,8 @@ for period in 64 256; do
     echo
     echo "Start to windows mapped, ms ($runs runs each, taking turns):"
     echo
-    echo "| program | windows | median | fastest |"
-    echo "| --- | --- | ---: | ---: |"
+    echo "| program | windows | median | fastest | MIDI port registered: median |"
+    echo "| --- | --- | ---: | ---: | ---: |"
     for k in zelk_none zelk_all9 peer; do
       case $k in
         zelk_none) label="ZELK, setup with no panel open"; windows="main window" ;;
@@ -209,8 +213,8 @@ for period in 64 256; do
         peer) label="jack-keyboard"; windows="its one window" ;;
       esac
       # shellcheck disable=SC2086
-      printf '| %s | %s | %s | %s |\n' "$label" "$windows" "$(printf '%s\n' ${start_ms[$k]} | median)" \
-        "$(printf '%s\n' ${start_ms[$k]} | fastest)"
+      printf '| %s | %s | %s | %s | %s |\n' "$label" "$windows" "$(printf '%s\n' ${start_ms[$k]} | median)" \
+        "$(printf '%s\n' ${start_ms[$k]} | fastest)" "$(printf '%s\n' ${port_ms[$k]:-} | median)"
     done
     echo
     # shellcheck disable=SC2086
