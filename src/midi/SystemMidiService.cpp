@@ -92,11 +92,13 @@ struct SystemMidiService::Impl {
 
     // Start-up work done on a thread of its own (see prepare()).
     std::thread warmUp;
+    bool warmUpBegun = false;
     void joinWarmUp() {
         if (warmUp.joinable()) {
             warmUp.join();
         } else if (!ready()) {
             // Asked for before the warm-up began (see prepareLater): done here and now.
+            warmUpBegun = true;
             pickSystem();
             endWarmUp();
         }
@@ -203,7 +205,8 @@ SystemMidiService::~SystemMidiService() {
 }
 
 void SystemMidiService::prepare() {
-    if (d_->warmUp.joinable()) return;
+    if (d_->warmUpBegun) return;
+    d_->warmUpBegun = true;
     // Opening a JACK client takes tens of milliseconds of waiting for the server; on a thread
     // of its own it overlaps the program's other start-up work.
     prepareLater();

@@ -83,7 +83,8 @@ public:
 
     // Picks the MIDI system and makes ZELK's client with its port on a thread of its own, so
     // that the waiting for a JACK server overlaps other start-up work. Every other call waits
-    // for it first; ready() is false until it is done.
+    // for it first; ready() is false until it is done. Once is enough: a second call, or one
+    // after a call that needed the system already started it, does nothing.
     void prepare();
     // Says that prepare() is to come: ready() is false until it has run. A call that needs the
     // system before then picks it on its own thread.

@@ -86,13 +86,15 @@ int main(int argc, char** argv) {
     prompts.setParent(&mainWindow);
     mainWindow.recentSetups().keepIn(zelk::openSettings());
     closeOnSignals(mainWindow);
-    mainWindow.startUp(zelk::absoluteSetupPath(commandLine.setupPath));
-    if (mainWindow.ended()) return 0;
-    mainWindow.show();
     // Opening a JACK client waits tens of milliseconds for the server and, while libjack locks
     // the server's shared memory into this process, slows every other thread's mapping of
     // memory: started earlier, it held up the building of the windows. It runs on a thread of
     // its own while the windows are drawn; a panel that sends before it is done waits for it.
+    // Without a setup the About window comes first, and the port is made while it is read.
+    if (commandLine.setupPath.empty()) midi->prepare();
+    mainWindow.startUp(zelk::absoluteSetupPath(commandLine.setupPath));
+    if (mainWindow.ended()) return 0;
+    mainWindow.show();
     midi->prepare();
     return app.exec();
 }
