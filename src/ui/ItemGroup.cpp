@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ItemGroup.h"
 
+#include "ui/ItemInterface.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <QWindow>
 
 namespace zelk {
 
@@ -62,6 +65,31 @@ QAccessibleInterface* ItemGroup::itemInterface(int i) const {
     unsigned& id = ids_[static_cast<std::size_t>(i)];
     if (id == 0) id = QAccessible::registerAccessibleInterface(makeItemInterface(i));
     return QAccessible::accessibleInterface(id);
+}
+
+QWindow* ItemInterface::window() const { return widget_ ? widget_->window()->windowHandle() : nullptr; }
+
+QAccessibleInterface* ItemInterface::parent() const {
+    return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
+}
+
+QRect ItemInterface::rect() const {
+    if (!isValid()) return {};
+    const QRect place = placeInWidget();
+    return QRect(widget_->mapToGlobal(place.topLeft()), place.size());
+}
+
+QAccessible::State ItemInterface::state() const {
+    QAccessible::State s;
+    if (!isValid()) {
+        s.invalid = true;
+        return s;
+    }
+    s.focusable = true;
+    s.focused = itemHasFocus();
+    s.invisible = !widget_->isVisible() || !itemShown();
+    s.disabled = !widget_->isEnabled();
+    return s;
 }
 
 }  // namespace zelk

@@ -3,8 +3,9 @@
 // A widget that draws several controls itself (a slider bank's bars, the keyboard's keys)
 // shows each of them to assistive technology as a child of the widget's own interface. The
 // widget derives from ItemGroup besides QWidget and says which item lies under a point, which
-// has the focus and what an item's interface is; the group's interface, the keeping of the
-// items' interfaces and their deletion with the widget are here, once for every such widget.
+// has the focus and what an item's interface is (an ItemInterface); the group's interface, the
+// keeping of the items' interfaces and their deletion with the widget are here, once for every
+// such widget.
 #include <QPoint>
 #include <vector>
 

@@ -7,12 +7,12 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTimerEvent>
 
 #include "ui/Contrast.h"
+#include "ui/ItemInterface.h"
 
 namespace zelk {
 
@@ -32,50 +32,22 @@ bool pressesButton(int qtKey) { return qtKey == Qt::Key_Space || qtKey == Qt::Ke
 
 // ---- accessibility: the bed is a group of buttons, one for each key ----
 
-class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class KeyAccessible : public ItemInterface, public QAccessibleActionInterface {
 public:
-    KeyAccessible(KeyBed* bed, int k) : bed_(bed), k_(k) {}
-
-    bool isValid() const override { return !bed_.isNull(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return bed_ ? bed_->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation /*match*/) const override {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return bed_ ? QAccessible::queryAccessibleInterface(bed_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+    KeyAccessible(KeyBed* bed, int k) : ItemInterface(bed, k) {}
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
-        if (kind == QAccessible::Name) return bed_->accessibleName ? bed_->accessibleName(k_) : QString::number(k_);
-        if (kind == QAccessible::Description && bed_->accessibleDescription) return bed_->accessibleDescription(k_);
+        if (kind == QAccessible::Name)
+            return bed()->accessibleName ? bed()->accessibleName(index()) : QString::number(index());
+        if (kind == QAccessible::Description && bed()->accessibleDescription)
+            return bed()->accessibleDescription(index());
         return {};
-    }
-    void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
-    QRect rect() const override {
-        if (!isValid()) return {};
-        const QRect place = bed_->keyRect(k_);
-        return QRect(bed_->mapToGlobal(place.topLeft()), place.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
-        QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        s.focusable = true;
-        s.focused = bed_->keyHasFocus(k_);
-        s.pressed = bed_->isDown(k_);
-        s.invisible = !bed_->isVisible();
-        s.disabled = !bed_->isEnabled();
+        QAccessible::State s = ItemInterface::state();
+        if (isValid()) s.pressed = bed()->isDown(index());
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -86,15 +58,16 @@ public:
         return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()};
     }
     void doAction(const QString& name) override {
-        if (!isValid() || !bed_->isEnabled()) return;
-        if (name == QAccessibleActionInterface::pressAction()) bed_->pressAndLetGo(k_);
-        if (name == QAccessibleActionInterface::setFocusAction()) bed_->giveFocusTo(k_);
+        if (!isValid() || !bed()->isEnabled()) return;
+        if (name == QAccessibleActionInterface::pressAction()) bed()->pressAndLetGo(index());
+        if (name == QAccessibleActionInterface::setFocusAction()) bed()->giveFocusTo(index());
     }
     QStringList keyBindingsForAction(const QString& /*name*/) const override { return {}; }
 
 private:
-    QPointer<KeyBed> bed_;
-    int k_;
+    KeyBed* bed() const { return static_cast<KeyBed*>(widget()); }
+    QRect placeInWidget() const override { return bed()->keyRect(index()); }
+    bool itemHasFocus() const override { return bed()->keyHasFocus(index()); }
 };
 
 }  // namespace

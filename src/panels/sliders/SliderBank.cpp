@@ -7,13 +7,13 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/ItemInterface.h"
 #include "ui/ThumbStyle.h"
 
 namespace zelk {
@@ -45,52 +45,19 @@ SliderBank::Action actionOf(QStyle::SubControl part) {
 
 // ---- accessibility: the bank is a group of scroll bars, each with a name and a value ----
 
-class BarAccessible : public QAccessibleInterface, public QAccessibleValueInterface {
+class BarAccessible : public ItemInterface, public QAccessibleValueInterface {
 public:
-    BarAccessible(SliderBank* bank, int index) : bank_(bank), index_(index) {}
+    BarAccessible(SliderBank* bank, int index) : ItemInterface(bank, index) {}
 
-    bool isValid() const override { return bank_ && index_ < bank_->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return bank_ ? bank_->window()->windowHandle() : nullptr; }
-    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation /*match*/) const override {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return bank_ ? QAccessible::queryAccessibleInterface(bank_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
-    QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
-
+    bool isValid() const override { return ItemInterface::isValid() && index() < bank()->count(); }
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
         if (kind == QAccessible::Name)
-            return bank_->accessibleName ? bank_->accessibleName(index_) : QString::number(index_ + 1);
+            return bank()->accessibleName ? bank()->accessibleName(index()) : QString::number(index() + 1);
         if (kind == QAccessible::Value) return QString::number(position());
         return {};
     }
-    void setText(QAccessible::Text /*kind*/, const QString& /*text*/) override {}
-    QRect rect() const override {
-        if (!isValid()) return {};
-        const QRect place = bank_->barGeometry(index_);
-        return QRect(bank_->mapToGlobal(place.topLeft()), place.size());
-    }
     QAccessible::Role role() const override { return QAccessible::ScrollBar; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        s.focusable = true;
-        s.focused = bank_->barHasFocus(index_);
-        s.invisible = !bank_->isVisible() || !bank_->isBarVisible(index_);
-        s.disabled = !bank_->isEnabled();
-        return s;
-    }
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
     }
@@ -98,17 +65,18 @@ public:
     // The value is the slider's position: the bottom end 0, the top end the maximum.
     QVariant currentValue() const override { return isValid() ? position() : 0; }
     void setCurrentValue(const QVariant& value) override {
-        if (isValid()) bank_->setValue(index_, bank_->maximum() - value.toInt());
+        if (isValid()) bank()->setValue(index(), bank()->maximum() - value.toInt());
     }
-    QVariant maximumValue() const override { return bank_ ? bank_->maximum() : 0; }
+    QVariant maximumValue() const override { return bank() ? bank()->maximum() : 0; }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return SliderBank::kSingleStep; }
 
 private:
-    int position() const { return bank_->maximum() - bank_->value(index_); }
-
-    QPointer<SliderBank> bank_;
-    int index_;
+    SliderBank* bank() const { return static_cast<SliderBank*>(widget()); }
+    int position() const { return bank()->maximum() - bank()->value(index()); }
+    QRect placeInWidget() const override { return bank()->barGeometry(index()); }
+    bool itemHasFocus() const override { return bank()->barHasFocus(index()); }
+    bool itemShown() const override { return bank()->isBarVisible(index()); }
 };
 
 }  // namespace
