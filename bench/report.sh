@@ -6,8 +6,11 @@
 #   - start-up, from the X server's MapNotify of each window (bench/mapwait.c): ZELK with a
 #     setup that opens all nine panels until the last of its ten windows is mapped, ZELK with
 #     no panel open until its main window is, and jack-keyboard until its one window is; and for
-#     each, until its MIDI output port is registered with JACK (bench/portwait.c);
-#   - private memory and PSS once up (ZELK with all nine panels open);
+#     each, until its MIDI output port is registered with JACK (bench/portwait.c); and, as the
+#     floor that Qt itself sets, a bare Qt program with ten windows of ZELK's sizes
+#     (bench/TenWindows.cpp) until its last window is mapped;
+#   - private memory and PSS once up (ZELK with all nine panels open, jack-keyboard, the bare
+#     Qt program);
 #   - PC key to MIDI at a JACK receiver, the key injected through XTEST by the measuring
 #     process (bench/keylat.c): key-down to note-on and key-up to note-off, and the same process
 #     timing a key-down and a key-up to a plain X window (floor);
@@ -60,13 +63,14 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
 # shellcheck disable=SC2086
-cmake --build "$build" -j "$(nproc)" --target zelk zelk-setup $bench_targets >/dev/null ||
-  { say "build failed: cmake --build $build --target zelk zelk-setup $bench_targets"; exit 1; }
+cmake --build "$build" -j "$(nproc)" --target zelk zelk-setup qt_ten_windows $bench_targets >/dev/null ||
+  { say "build failed: cmake --build $build --target zelk zelk-setup qt_ten_windows $bench_targets"; exit 1; }
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
 
 . "$root/tests/e2e/x11env.sh"
 zelk=$build/src/shell/zelk
 zelk_setup=$build/src/model/zelk-setup
+qt_floor=$build/bench/qt_ten_windows
 work=$x11env_dir
 cc -O2 -Wall -o "$work/mapwait" "$root/bench/mapwait.c" -lX11 || exit 1
 cc -O2 -Wall -o "$work/portwait" "$root/bench/portwait.c" -ljack || exit 1
@@ -124,18 +128,20 @@ echo "{\"MidiOutDev\":1,\"Panels\":$panels}" | "$zelk_setup" build - "$work/keys
 median() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%.1f", a[int((NR+1)/2)]}'; }
 fastest() { sort -n | head -n1; }
 
+
 # Start-up: the programs take turns, so that load changes hit both alike. Besides the windows,
 # the time until the program's MIDI output port is registered with JACK (bench/portwait.c).
 declare -A start_ms port_ms
 time_starts() {
   local name out ms pid port
-  local -a kinds=(zelk_none zelk_all9 peer)
+  local -a kinds=(zelk_none zelk_all9 peer qt_floor)
   for _ in $(seq "$runs"); do
     for name in "${kinds[@]}"; do
       case $name in
         zelk_none) out=$(nice -n "$nice_value" "$work/portwait" "ZELK:ZELK Out" "$work/mapwait" "none - ZELK" "$zelk" "$work/none.stp") ;;
         zelk_all9) out=$(nice -n "$nice_value" "$work/portwait" "ZELK:ZELK Out" "$work/mapwait" --windows 10 "all9 - ZELK" "$zelk" "$work/all9.stp") ;;
         peer) out=$(nice -n "$nice_value" "$work/portwait" "jack-keyboard:" "$work/mapwait" "jack-keyboard" "$peer") ;;
+        qt_floor) out="$(nice -n "$nice_value" "$work/mapwait" --windows 10 "Qt ten windows" "$qt_floor") -" ;;
       esac || { say "no window for $name"; return 1; }
       read -r ms pid port <<<"$out"
       start_ms[$name]+="$ms "
@@ -168,6 +174,13 @@ memory_row() {
   return 0
 }
 
+# The median time to the MIDI port of program kind $1, or "none" for a program without one.
+port_median() {
+  [ -n "${port_ms[$1]:-}" ] || { echo none; return; }
+  # shellcheck disable=SC2086
+  printf '%s\n' ${port_ms[$1]} | median
+}
+
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 x11env_start_xvfb || exit 1
@@ -188,6 +201,7 @@ for period in 64 256; do
   say "JACK period $period: memory"
   mem_zelk=$(memory_row "ZELK, nine panels open" "all9 - ZELK" --windows 10 "$zelk" "$work/all9.stp") || exit 1
   mem_peer=$(memory_row "jack-keyboard" "jack-keyboard" "$peer") || exit 1
+  mem_floor=$(memory_row "bare Qt program, ten windows of ZELK's sizes" "Qt ten windows" --windows 10 "$qt_floor") || exit 1
   say "JACK period $period: keys"
   floor=$(nice -n "$nice_value" "$work/keylat" --label floor --presses "$presses" --settle 300) || exit 1
   burst_args=()
@@ -206,15 +220,16 @@ for period in 64 256; do
     echo
     echo "| program | windows | median | fastest | MIDI port registered: median |"
     echo "| --- | --- | ---: | ---: | ---: |"
-    for k in zelk_none zelk_all9 peer; do
+    for k in zelk_none zelk_all9 peer qt_floor; do
       case $k in
         zelk_none) label="ZELK, setup with no panel open"; windows="main window" ;;
         zelk_all9) label="ZELK, setup with all nine panels open"; windows="the last of its ten" ;;
         peer) label="jack-keyboard"; windows="its one window" ;;
+        qt_floor) label="bare Qt program, ten windows of ZELK's sizes, no MIDI"; windows="the last of its ten" ;;
       esac
       # shellcheck disable=SC2086
       printf '| %s | %s | %s | %s | %s |\n' "$label" "$windows" "$(printf '%s\n' ${start_ms[$k]} | median)" \
-        "$(printf '%s\n' ${start_ms[$k]} | fastest)" "$(printf '%s\n' ${port_ms[$k]:-} | median)"
+        "$(printf '%s\n' ${start_ms[$k]} | fastest)" "$(port_median "$k")"
     done
     echo
     # shellcheck disable=SC2086
@@ -227,6 +242,7 @@ for period in 64 256; do
     echo "| --- | ---: | ---: | ---: | ---: | ---: |"
     echo "$mem_zelk"
     echo "$mem_peer"
+    echo "$mem_floor"
     echo
     echo "PC key to MIDI at the JACK receiver: key-down to note-on, key-up to note-off, ms ($presses presses, 20-40 ms held, 30-90 ms apart):"
     echo
