@@ -69,25 +69,34 @@ int roomOf(const QPlainTextEdit& box) {
     return box.contentsRect().width() - 2 * static_cast<int>(box.document()->documentMargin());
 }
 
-// The fitted fonts so far, by designed font, room and texts: the panels of a kind fit the same
-// boxes and captions, and each font size tried costs a font load, so each fit is worked out once.
-QHash<QString, QFont>& fittedFonts() {
-    static QHash<QString, QFont> fonts;
+// What a fit depends on: the designed font, the room, the pixels kept after the text, the texts.
+struct FitQuestion {
+    QFont designed;
+    int room = 0;
+    int extra = 0;
+    QStringList texts;
+    friend bool operator==(const FitQuestion&, const FitQuestion&) = default;
+};
+size_t qHash(const FitQuestion& q, size_t seed = 0) { return qHashMulti(seed, q.designed, q.room, q.extra, q.texts); }
+
+// The fitted fonts so far: the panels of a kind fit the same boxes and captions, and each font
+// size tried costs a font load, so each fit is worked out once.
+QHash<FitQuestion, QFont>& fittedFonts() {
+    static QHash<FitQuestion, QFont> fonts;
     return fonts;
 }
 
 // Gives `widget` the largest font, from its own down, in which each of `longest` and `extra`
 // pixels after it fit in `room`.
 void fitFont(QWidget& widget, int room, const QStringList& longest, int extra) {
-    const QString key = widget.font().key() + QLatin1Char('|') + QString::number(room) + QLatin1Char('|') +
-                        QString::number(extra) + QLatin1Char('|') + longest.join(QLatin1Char('|'));
-    QHash<QString, QFont>& fitted = fittedFonts();
-    const auto known = fitted.constFind(key);
+    const FitQuestion question{widget.font(), room, extra, longest};
+    QHash<FitQuestion, QFont>& fitted = fittedFonts();
+    const auto known = fitted.constFind(question);
     if (known != fitted.constEnd()) {
         widget.setFont(*known);
         return;
     }
-    const QFont designed = widget.font();
+    const QFont& designed = question.designed;
     const auto widest = [&](const QFont& font) {
         const QFontMetrics metrics(font);
         int most = 0;
@@ -111,7 +120,7 @@ void fitFont(QWidget& widget, int room, const QStringList& longest, int extra) {
         while (widest(font) > room && stepDown(font)) {}
         for (QFont larger = font; stepUp(larger, designed) && widest(larger) <= room;) font = larger;
     }
-    fitted.insert(key, font);
+    fitted.insert(question, font);
     widget.setFont(font);
 }
 
