@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panels/keyboard/KeyCodes.h"
 
+#include "panels/keyboard/KeyRepeat.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -385,7 +387,7 @@ ScanCodes platformScanCodes() {
 int virtualKeyCode(const QKeyEvent& event) { return virtualKeyCode(event, platformScanCodes()); }
 
 int virtualKeyCode(const QKeyEvent& event, ScanCodes kind) {
-    if (event.type() == QEvent::KeyRelease && event.isAutoRepeat()) return 0;
+    if (event.type() == QEvent::KeyRelease && event.isAutoRepeat() && !keyUpsAreReleases()) return 0;
 
     if (kind == ScanCodes::Windows) {
         const quint32 vk = event.nativeVirtualKey();

@@ -657,9 +657,9 @@ void KeyboardPanel::pcKeyDown(int keyCode, int shift) {
 // Where a held key's repeat still comes as a key-up and a key-down with the same time stamp (an
 // X server that cannot leave the key-up out, and Qt does not always mark the pair), a key-up
 // acts only once the key events already queued behind it are handled (or when another key or a
-// pointer event comes first); the key-down of its repeat, right behind it, cancels it. A real
-// release is never followed by a key-down with its own time stamp, however soon the key is
-// struck again.
+// pointer event comes first); the key-down of its repeat, right behind it, cancels it. A person
+// never strikes a key again within the millisecond of its release; where the window system
+// leaves the key-ups out of repeats, every key-up acts, also one that a key-down follows so soon.
 void KeyboardPanel::pcKeyUp(int keyCode, int shift) {
     ensureLoaded();
     const quint64 time = timeOfSeenKey(QEvent::KeyRelease, keyCode);
@@ -676,12 +676,16 @@ void KeyboardPanel::pcKeyUp(int keyCode, int shift) {
 
 // A key event comes: the pending key-up is either this same key-up seen again, or the first
 // half of an auto-repeat when this is the key-down with its time stamp, or else a real release
-// that acts now, before the new event.
+// that acts now, before the new event. Where every key-up is a release, a key-down with the
+// key-up's time stamp is the key struck again within the millisecond.
 void KeyboardPanel::keyEventComes(bool down, int keyCode, quint64 time) {
     if (!pendingUp_) return;
     if (pendingUp_->keyCode == keyCode && pendingUp_->time == time) {
-        if (down) pendingUp_.reset();  // the key never went up: the keyboard repeated it
-        return;
+        if (!down) return;
+        if (!keyUpsAreReleases()) {
+            pendingUp_.reset();  // the key never went up: the keyboard repeated it
+            return;
+        }
     }
     flushKeyUp();
 }

@@ -8,6 +8,7 @@
 
 #include "model/KeyboardDefaults.h"
 #include "model/SetupRecord.h"
+#include "panels/keyboard/KeyRepeat.h"
 
 using namespace zelk;
 
@@ -216,6 +217,10 @@ TEST(KeyCodes, AutoRepeatReleaseHasNoCode) {
     EXPECT_EQ(virtualKeyCode(repeatUp), 0);
     EXPECT_EQ(virtualKeyCode(repeatDown), 90);
     EXPECT_EQ(virtualKeyCode(up), 90);
+    // Where every key-up is a release, Qt marked it only because the key was struck again at once.
+    setKeyUpsAreReleases(true);
+    EXPECT_EQ(virtualKeyCode(repeatUp), 90);
+    setKeyUpsAreReleases(false);
 }
 
 TEST(KeyCodes, WindowsPlatformHandsTheCodeItself) {

@@ -30,6 +30,7 @@
 #include "model/SetupDefaults.h"
 #include "panels/keyboard/IncomingNotes.h"
 #include "panels/keyboard/KeyBed.h"
+#include "panels/keyboard/KeyRepeat.h"
 #include "panels/sliders/SliderBank.h"
 #include "panels/sliders/SliderPanel.h"
 #include "panels/xy/XyPad.h"
@@ -278,14 +279,19 @@ TEST_F(KeyboardPanelTest, RepeatSentAsUnmarkedUpAndDownIsStillARepeat) {
 }
 
 // X gives both halves of an auto-repeat one time stamp; a key let go and struck again has two.
-// That tells them apart also when the program was busy and handles them back to back.
+// That tells them apart also when the program was busy and handles them back to back. Where the
+// window system leaves the key-ups out of a held key's repeats (X with detectable auto-repeat),
+// every key-up is a release: a key struck again within the millisecond of its release, which
+// shares its time stamp and which Qt may mark as a repeat, plays again.
 TEST_F(KeyboardPanelTest, TimeStampsTellTheKeyboardsRepeatFromAKeyStruckAgain) {
     constexpr auto down = QEvent::KeyPress, up = QEvent::KeyRelease;
     constexpr auto alt = Qt::AltModifier;
+    constexpr bool releasesOnly = true;
     const struct {
         const char* what;
         std::vector<Stamped> keys;
         Msgs want;
+        bool keyUpsAreReleases = false;
     } cases[] = {
         {"struck again 25 ms after its release",
          {{down, Qt::Key_Z, 1000}, {up, Qt::Key_Z, 1060}, {down, Qt::Key_Z, 1085}, {up, Qt::Key_Z, 1150}},
@@ -319,9 +325,37 @@ TEST_F(KeyboardPanelTest, TimeStampsTellTheKeyboardsRepeatFromAKeyStruckAgain) {
           {down, Qt::Key_Alt, 1070, alt},
           {up, Qt::Key_Alt, 1100}},
          sustain(127) + sustain(0) + sustain(127) + sustain(0)},
+        {"key-ups all releases: struck again in the millisecond of its release",
+         {{down, Qt::Key_Z, 1000}, {up, Qt::Key_Z, 1060}, {down, Qt::Key_Z, 1060}, {up, Qt::Key_Z, 1150}},
+         {{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}},
+         releasesOnly},
+        {"key-ups all releases: the same, with the pair marked by Qt",
+         {{down, Qt::Key_Z, 1000},
+          {up, Qt::Key_Z, 1060, Qt::NoModifier, true},
+          {down, Qt::Key_Z, 1060, Qt::NoModifier, true},
+          {up, Qt::Key_Z, 1150}},
+         {{144, 25, 64}, {128, 25, 64}, {144, 25, 64}, {128, 25, 64}},
+         releasesOnly},
+        {"key-ups all releases: another key between, all in one millisecond",
+         {{down, Qt::Key_Z, 1000},
+          {up, Qt::Key_Z, 1000, Qt::NoModifier, true},
+          {down, Qt::Key_X, 1000},
+          {up, Qt::Key_X, 1000},
+          {down, Qt::Key_Z, 1000, Qt::NoModifier, true},
+          {up, Qt::Key_Z, 1000}},
+         {{144, 25, 64}, {128, 25, 64}, {144, 26, 64}, {128, 26, 64}, {144, 25, 64}, {128, 25, 64}},
+         releasesOnly},
+        {"key-ups all releases: held, its repeats come as key-downs alone",
+         {{down, Qt::Key_Z, 1000}, {down, Qt::Key_Z, 1660}, {down, Qt::Key_Z, 1700}, {up, Qt::Key_Z, 1730}},
+         {{144, 25, 64}, {128, 25, 64}},
+         releasesOnly},
     };
+    struct BackToPairs {
+        ~BackToPairs() { setKeyUpsAreReleases(false); }
+    } backToPairs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        setKeyUpsAreReleases(c.keyUpsAreReleases);
         for (const Stamped& k : c.keys) queue(k);
         EXPECT_EQ(sent(), c.want);
         EXPECT_FALSE(keyboard->isHeld(0, 25));
