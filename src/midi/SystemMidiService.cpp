@@ -476,11 +476,14 @@ std::string SystemMidiService::systemName() const {
     return {};
 }
 
-std::unique_ptr<SystemMidiService> makeSystemMidiService() {
+std::unique_ptr<SystemMidiService> makeSystemMidiService(ClientStart start) {
     std::string value;
     const MidiSystem choice = SystemMidiService::systemFromEnvironment(&value);
     auto service = std::make_unique<SystemMidiService>(choice, value);
-    service->prepare();
+    if (start == ClientStart::Now)
+        service->prepare();
+    else
+        service->prepareLater();
     return service;
 }
 

@@ -99,7 +99,10 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// The service of the system ZELK_MIDI_API names (see SystemMidiService), already preparing.
-std::unique_ptr<SystemMidiService> makeSystemMidiService();
+// When the service's MIDI client starts: at once (prepare()), or at a prepare() the caller
+// makes later (prepareLater()).
+enum class ClientStart { Now, Later };
+// The service of the system ZELK_MIDI_API names (see SystemMidiService).
+std::unique_ptr<SystemMidiService> makeSystemMidiService(ClientStart start = ClientStart::Now);
 
 }  // namespace zelk

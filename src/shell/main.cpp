@@ -66,10 +66,7 @@ int main(int argc, char** argv) {
     const zelk::FontWarmUp fonts;
     // ZELK's MIDI client starts once the windows are up (see below); until then the service
     // says it is not ready, so the setup's devices open when it is.
-    std::string midiApi;
-    const zelk::MidiSystem midiSystem = zelk::SystemMidiService::systemFromEnvironment(&midiApi);
-    auto midi = std::make_unique<zelk::SystemMidiService>(midiSystem, midiApi);
-    midi->prepareLater();
+    const std::unique_ptr<zelk::SystemMidiService> midi = zelk::makeSystemMidiService(zelk::ClientStart::Later);
     // Every argument belongs to the setup path, so Qt is handed none of them. Opening the
     // display fails with one line that says why, and status 1.
     int qtArgc = 1;
